@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace vantrel::settings {
+
+enum class ProcessingAction { Convert, ConvertMove, Move, Disabled };
+
+// The seven persisted values. The defaults are what a missing file gives.
+struct Settings {
+    std::string UtFolder;
+    std::string CopyScreenshotsFolder;
+    int TimerInterval = 250;
+    int JpgCompression = 25;
+    bool StartupMinimized = false;
+    // None only after a file whose four action keys all read false.
+    std::optional<ProcessingAction> Action = ProcessingAction::Disabled;
+    bool FirstRun = true;
+};
+
+// The ranges the interval field and the compression slider hold their values in.
+inline constexpr int kTimerIntervalMin = 1;
+inline constexpr int kTimerIntervalMax = 9999;
+inline constexpr int kJpgCompressionMin = 0;
+inline constexpr int kJpgCompressionMax = 100;
+
+int clampTimerInterval(int milliseconds);
+int clampJpgCompression(int percent);
+
+// The settings file beside the executable whose full path is given.
+std::string settingsPathFor(const std::string& executablePath);
+
+// Never fails and never writes: a missing, unreadable or garbled file gives the
+// defaults. The interval and the compression come back clamped into their ranges.
+Settings loadSettings(const std::string& path);
+
+class SettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the ten keys, keeping everything else in the file. The file is
+// replaced as a whole or not at all. Throws SettingsWriteError with the text
+// "Unable to write to <path>" when it cannot be written.
+void saveSettings(const std::string& path, const Settings& settings);
+
+} // namespace vantrel::settings
