@@ -29,6 +29,11 @@ inline constexpr int kJpgCompressionMax = 100;
 int clampTimerInterval(int milliseconds);
 int clampJpgCompression(int percent);
 
+// The action selected after loading the four action keys: the last of Convert,
+// ConvertMove, Move, Disabled whose key reads true, or none.
+std::optional<ProcessingAction> actionOutcome(bool convert, bool convertMove, bool move,
+                                              bool disable);
+
 // The settings file beside the executable whose full path is given.
 std::string settingsPathFor(const std::string& executablePath);
 
