@@ -24,8 +24,9 @@ TEST_P(ProfileInteger, ReadsLikeTheProfileFunctions) {
     int value = 12345;
     const bool ok = parseProfileInteger(c.text, value);
     ASSERT_EQ(ok, c.expected.has_value()) << '"' << c.text << '"';
-    if (ok)
+    if (ok) {
         EXPECT_EQ(value, *c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

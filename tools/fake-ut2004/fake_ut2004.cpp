@@ -1,0 +1,237 @@
+// fake-ut2004: lays out an Unreal Tournament 2004 folder with freshly taken
+// screenshots and opens a window of the game's class. Closing the window (or
+// the time-out) is the game's exit.
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    fs::path folder;
+    int shots = 5;
+    int width = 1024;
+    int height = 768;
+    int seconds = 0; // 0: until the window is closed
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: fake-ut2004 FOLDER [--shots N] [--size WxH] [--seconds S]\n"
+                         "Lays out FOLDER as a UT2004 folder with N new screenshots and shows the\n"
+                         "game's window; closing it (or S seconds) is the game's exit.\n");
+    return 2;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    if (argc < 2)
+        return false;
+    o.folder = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const char* value = argv[++i];
+        if (arg == "--shots")
+            o.shots = std::atoi(value);
+        else if (arg == "--seconds")
+            o.seconds = std::atoi(value);
+        else if (arg == "--size") {
+            if (std::sscanf(value, "%dx%d", &o.width, &o.height) != 2)
+                return false;
+        } else
+            return false;
+    }
+    return o.shots >= 0 && o.width > 0 && o.height > 0 && o.width <= 8192 && o.height <= 8192 &&
+           o.seconds >= 0;
+}
+
+void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
+    b.push_back(v & 0xff);
+    b.push_back(v >> 8);
+}
+void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b.push_back((v >> (8 * i)) & 0xff);
+}
+
+// A 24-bit bottom-up BMP as the game writes them, with a picture busy enough
+// to look like a frame of play: sky gradient, noisy ground, hard-edged shapes.
+std::vector<std::uint8_t> screenshot(int width, int height, unsigned seed) {
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
+    std::vector<std::uint8_t> b;
+    b.reserve(54 + pixels);
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, 54 + pixels);
+    put32(b, 0);
+    put32(b, 54);
+    put32(b, 40);
+    put32(b, static_cast<std::uint32_t>(width));
+    put32(b, static_cast<std::uint32_t>(height));
+    put16(b, 1);
+    put16(b, 24);
+    put32(b, 0);
+    put32(b, pixels);
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    std::uint32_t noise = seed * 2654435761u + 1;
+    for (int y = height - 1; y >= 0; --y) {
+        const std::size_t rowStart = b.size();
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(noise >> 27) - 16;
+            int r, g, bl;
+            if (y < height / 2) {
+                r = 40 + 60 * y / height;
+                g = 60 + 100 * y / height;
+                bl = 160 + 80 * y / height;
+            } else {
+                r = 90 + grain * 2;
+                g = 70 + grain;
+                bl = 50 + grain;
+            }
+            const int cx = x - width * static_cast<int>(seed % 5 + 2) / 8;
+            const int cy = y - height / 2;
+            if (std::abs(cx) < width / 10 && std::abs(cy) < height / 6) {
+                r = 200;
+                g = 40 + static_cast<int>(seed * 30 % 200);
+                bl = 30;
+            }
+            if ((x / 16 + y / 16) % 23 == 0) {
+                r = g = bl = 240;
+            }
+            b.push_back(static_cast<std::uint8_t>(std::clamp(bl, 0, 255)));
+            b.push_back(static_cast<std::uint8_t>(std::clamp(g, 0, 255)));
+            b.push_back(static_cast<std::uint8_t>(std::clamp(r, 0, 255)));
+        }
+        b.resize(rowStart + stride, 0);
+    }
+    return b;
+}
+
+bool layOut(const Options& o) {
+    std::error_code ec;
+    fs::create_directories(o.folder / "System", ec);
+    fs::create_directories(o.folder / "ScreenShots", ec);
+    if (!fs::exists(o.folder / "System" / "UT2004.exe")) {
+        std::ofstream(o.folder / "System" / "UT2004.exe") << "fake-ut2004\n";
+    }
+    int next = 0;
+    for (int taken = 0; taken < o.shots; ++taken) {
+        fs::path file;
+        do {
+            char name[32];
+            std::snprintf(name, sizeof name, "Shot%05d.bmp", ++next);
+            file = o.folder / "ScreenShots" / name;
+        } while (fs::exists(file));
+        const auto bytes = screenshot(o.width, o.height, static_cast<unsigned>(next));
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            return false;
+    }
+    return fs::is_regular_file(o.folder / "System" / "UT2004.exe");
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+void setProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                 std::uint8_t format, const void* data, std::size_t count) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, format,
+                        static_cast<std::uint32_t>(count), data);
+}
+
+int runWindow(const Options& o) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "fake-ut2004: cannot open the display\n");
+        return 1;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t w = xcb_generate_id(c);
+    const std::uint32_t values[] = {0x203040, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 640, 480, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    // WM_CLASS is the instance name and the class name, each NUL-terminated.
+    static const char wmClass[] = "UT2004\0UT2004UnrealWWindowsViewportWindow";
+    setProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass, sizeof wmClass);
+    static const char title[] = "Unreal Tournament 2004";
+    setProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title, sizeof title - 1);
+    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
+    setProperty(c, w, protocols, XCB_ATOM_ATOM, 32, &deleteWindow, 1);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
+    pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+    bool open = true;
+    while (open && !xcb_connection_has_error(c)) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            const auto type = e->response_type & 0x7f;
+            if (type == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                if (m->type == protocols && m->data.data32[0] == deleteWindow)
+                    open = false;
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                open = false;
+            }
+            std::free(e);
+        }
+        int wait = -1;
+        if (o.seconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            wait = static_cast<int>(left.count());
+        }
+        if (open)
+            poll(&pfd, 1, wait);
+    }
+    xcb_destroy_window(c, w);
+    xcb_flush(c);
+    xcb_disconnect(c);
+    std::printf("closed\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o))
+        return usage();
+    if (!layOut(o)) {
+        std::fprintf(stderr, "fake-ut2004: cannot lay out %s\n", o.folder.c_str());
+        return 1;
+    }
+    return runWindow(o);
+}
