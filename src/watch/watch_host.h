@@ -1,0 +1,32 @@
+#pragma once
+
+#include "settings/settings.h"
+
+#include <string>
+
+namespace vantrel::watch {
+
+enum class TrayIcon { Enabled, Converting, Disabled };
+
+// What the watch cycle and a processing run need from the options window: the
+// controls' current values, read at each use and never cached, and the tray,
+// timer, window and message-box actions.
+class WatchHost {
+public:
+    virtual ~WatchHost() = default;
+
+    virtual bool actionChecked(settings::ProcessingAction action) const = 0;
+    virtual std::string utFolder() const = 0;
+    virtual std::string copyScreenshotsFolder() const = 0;
+    virtual int jpgCompression() const = 0;
+
+    virtual bool gameWindowExists() = 0;
+    virtual void stopTimer() = 0;
+    virtual void trayModify(TrayIcon icon, const std::string& tip) = 0;
+    virtual void trayDelete() = 0;
+    virtual void showWindow() = 0;
+    // A modal box with the caption "Warning", the information icon and OK.
+    virtual void showWarning(const std::string& text) = 0;
+};
+
+} // namespace vantrel::watch

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "image/picture.h"
+#include "settings/settings.h"
+#include "watch/watch_cycle.h"
+#include "watch/watch_host.h"
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace vantrel::watch::test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A folder made with mkdtemp and removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A game installation as the game leaves it, with the letter case of a real
+// one: "System/UT2004.exe" and "ScreenShots/", and a copy-to folder beside it.
+struct GameFolder {
+    GameFolder();
+    TempFolder temp;
+    fs::path game;
+    fs::path shots;
+    fs::path copyTo;
+};
+
+// A deterministic picture with gradients and hard-edged blocks, so a swapped
+// channel, a flipped row order or a shifted row shows in the decoded result.
+image::Picture makePicture(int width, int height, unsigned seed);
+// The picture as a bottom-up 24-bit BMP file with padded rows.
+Bytes bmpFile(const image::Picture& picture);
+// The picture a JPEG stream decodes to; empty when it is not a JPEG stream.
+image::Picture decodeJpeg(const Bytes& jpeg);
+// The mean absolute difference of two pictures of one size, per channel value.
+double meanDifference(const image::Picture& a, const image::Picture& b);
+
+Bytes readBytes(const fs::path& file);
+void writeBytes(const fs::path& file, const Bytes& bytes);
+// The names in a folder, sorted; empty when the folder does not exist.
+std::vector<std::string> namesIn(const fs::path& folder);
+
+// Lowers the file size limit with SIGXFSZ ignored, so a write beyond it fails
+// with EFBIG midway instead of killing the process; restores both when done.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
+};
+
+std::string actionName(settings::ProcessingAction action);
+
+// The options window as the tests script it: values set by the test, every
+// action recorded in order as text in `calls`.
+class ScriptedHost : public WatchHost {
+public:
+    std::optional<settings::ProcessingAction> action;
+    std::string ut;
+    std::string copy;
+    // The value of each successive read of the compression; the last one repeats.
+    std::vector<int> compressions{25};
+    // The game window's presence at each successive tick.
+    std::deque<bool> windows;
+    // When set, each warning records the flag as the box comes up.
+    const WatchCycle* cycle = nullptr;
+
+    mutable std::vector<std::string> calls;
+    mutable int compressionReads = 0;
+
+    bool actionChecked(settings::ProcessingAction tested) const override;
+    std::string utFolder() const override { return ut; }
+    std::string copyScreenshotsFolder() const override { return copy; }
+    int jpgCompression() const override;
+    bool gameWindowExists() override;
+    void stopTimer() override { calls.push_back("stop timer"); }
+    void trayModify(TrayIcon icon, const std::string& tip) override;
+    void trayDelete() override { calls.push_back("tray delete"); }
+    void showWindow() override { calls.push_back("show window"); }
+    void showWarning(const std::string& text) override;
+};
+
+// The two tray calls of a run that handled at least one entry.
+std::vector<std::string> busyThenIdle(settings::ProcessingAction action);
+
+} // namespace vantrel::watch::test
+
+namespace vantrel::settings {
+// Test names and failure messages then show the action, not its bytes.
+inline void PrintTo(ProcessingAction action, std::ostream* out) {
+    *out << watch::test::actionName(action);
+}
+} // namespace vantrel::settings

@@ -1,0 +1,467 @@
+#include "fixtures.h"
+
+#include "image/bmp_reader.h"
+#include "image/jpeg_writer.h"
+#include "platform/file_system.h"
+#include "watch/processing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace vantrel::watch::test {
+namespace {
+
+using settings::ProcessingAction;
+
+constexpr ProcessingAction kAllActions[] = {ProcessingAction::Convert,
+                                            ProcessingAction::ConvertMove, ProcessingAction::Move};
+
+std::string nameOfAction(const testing::TestParamInfo<ProcessingAction>& info) {
+    return actionName(info.param);
+}
+
+ino_t inodeOf(const fs::path& file) {
+    struct stat status {};
+    stat(file.c_str(), &status);
+    return status.st_ino;
+}
+
+class Processing : public testing::Test {
+protected:
+    void SetUp() override {
+        host.ut = folder.game.string();
+        host.copy = folder.copyTo.string();
+    }
+
+    fs::path targetFolder(ProcessingAction action) const {
+        return action == ProcessingAction::Convert ? folder.shots : fs::path(host.copy);
+    }
+
+    static std::string targetName(ProcessingAction action, const std::string& entry) {
+        return action == ProcessingAction::Move ? entry : jpegName(entry);
+    }
+
+    // What the run must write for a source: the BMP itself for Move, else its
+    // picture encoded at `quality`.
+    static Bytes expectedTarget(ProcessingAction action, const Bytes& bmp, int quality = 75) {
+        if (action == ProcessingAction::Move) {
+            return bmp;
+        }
+        image::Picture picture;
+        Bytes jpeg;
+        EXPECT_TRUE(image::readBmp(bmp, picture));
+        EXPECT_TRUE(image::encodeJpeg(picture, quality, jpeg));
+        return jpeg;
+    }
+
+    Bytes addScreenshot(const std::string& name, int width, int height, unsigned seed) {
+        Bytes bmp = bmpFile(makePicture(width, height, seed));
+        writeBytes(folder.shots / name, bmp);
+        return bmp;
+    }
+
+    GameFolder folder;
+    ScriptedHost host;
+};
+
+struct NameCase {
+    const char* name;
+    const char* entry;
+    const char* expected;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class JpegName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(JpegName, CutsBeforeLastDotAndAppendsLowerCaseJpg) {
+    EXPECT_EQ(jpegName(GetParam().entry), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, JpegName,
+    testing::Values(NameCase{"UpperCaseExtension", "Shot.BMP", "Shot.jpg"},
+                    NameCase{"OnlyLastDotCut", "shot.2004.bmp", "shot.2004.jpg"},
+                    NameCase{"NoDotAppendsToWholeName", "noext", "noext.jpg"},
+                    NameCase{"DotFileKeepsLeadingDot", ".hidden.bmp", ".hidden.jpg"},
+                    NameCase{"TrailingDot", "a.", "a.jpg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RunCase {
+    const char* name;
+    ProcessingAction action;
+    bool copyToIsScreenshotsFolder;
+    bool gameFolderEndsInSlash;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ActionRun : public Processing, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(ActionRun, HandlesEveryBmpAndDeletesItsSource) {
+    const RunCase& c = GetParam();
+    if (c.copyToIsScreenshotsFolder) {
+        host.copy = folder.shots.string();
+    }
+    if (c.gameFolderEndsInSlash) {
+        host.ut += "/";
+    }
+    struct Source {
+        std::string name;
+        Bytes bmp;
+        image::Picture picture;
+    };
+    std::vector<Source> sources;
+    for (auto [name, width, height, seed] :
+         {std::tuple{"SHOT.BMP", 40, 30, 1u}, std::tuple{".hidden.bmp", 17, 9, 2u},
+          std::tuple{"shot.2004.bmp", 64, 48, 3u}}) {
+        const image::Picture picture = makePicture(width, height, seed);
+        sources.push_back({name, bmpFile(picture), picture});
+        writeBytes(folder.shots / name, sources.back().bmp);
+    }
+    writeBytes(folder.shots / "empty.bmp", {});
+    writeBytes(folder.shots / "notes.txt", {'n'});
+    writeBytes(folder.shots / "Shot.png", {'p'});
+
+    ASSERT_TRUE(ProcessScreenshots(c.action, host));
+
+    EXPECT_EQ(host.calls, busyThenIdle(c.action));
+    EXPECT_EQ(host.compressionReads, c.action == ProcessingAction::Move ? 0 : 1);
+    const fs::path target = targetFolder(c.action);
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        EXPECT_FALSE(fs::exists(folder.shots / source.name));
+        const Bytes written = readBytes(target / targetName(c.action, source.name));
+        EXPECT_EQ(written, expectedTarget(c.action, source.bmp));
+        if (c.action != ProcessingAction::Move) {
+            EXPECT_LT(meanDifference(decodeJpeg(written), source.picture), 12.0);
+        }
+    }
+    EXPECT_TRUE(fs::exists(target / targetName(c.action, "empty.bmp")));
+    EXPECT_EQ(fs::file_size(target / targetName(c.action, "empty.bmp")), 0u);
+
+    std::vector<std::string> expected{"notes.txt", "Shot.png"};
+    std::vector<std::string> targets{
+        targetName(c.action, ".hidden.bmp"), targetName(c.action, "SHOT.BMP"),
+        targetName(c.action, "empty.bmp"), targetName(c.action, "shot.2004.bmp")};
+    if (target == folder.shots) {
+        expected.insert(expected.end(), targets.begin(), targets.end());
+    } else {
+        std::sort(targets.begin(), targets.end());
+        EXPECT_EQ(namesIn(target), targets);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder.shots), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ActionRun,
+    testing::Values(RunCase{"Convert", ProcessingAction::Convert, false, false},
+                    RunCase{"ConvertMove", ProcessingAction::ConvertMove, false, false},
+                    RunCase{"Move", ProcessingAction::Move, false, false},
+                    RunCase{"ConvertMoveIntoScreenshotsFolderActsAsConvert",
+                            ProcessingAction::ConvertMove, true, false},
+                    RunCase{"GameFolderEndingInSlashDoublesSeparator", ProcessingAction::Convert,
+                            false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class Contents { NoScreenshotsFolder, EmptyScreenshotsFolder, OnlyOtherFiles };
+
+struct NothingCase {
+    const char* name;
+    ProcessingAction action;
+    Contents contents;
+};
+
+void PrintTo(const NothingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NothingFound : public Processing, public testing::WithParamInterface<NothingCase> {};
+
+TEST_P(NothingFound, CompletesWithoutTouchingTray) {
+    const NothingCase& c = GetParam();
+    std::vector<std::string> before;
+    if (c.contents == Contents::NoScreenshotsFolder) {
+        fs::remove(folder.shots);
+    } else if (c.contents == Contents::OnlyOtherFiles) {
+        for (const char* name : {"shot.jpg", "shot.bmp.txt", "shotbmp", "bmp"}) {
+            writeBytes(folder.shots / name, {'x'});
+        }
+        before = namesIn(folder.shots);
+    }
+
+    EXPECT_TRUE(ProcessScreenshots(c.action, host));
+
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(host.compressionReads, 0);
+    EXPECT_EQ(namesIn(folder.shots), before);
+    EXPECT_TRUE(namesIn(folder.copyTo).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NothingFound,
+    testing::Values(NothingCase{"NoScreenshotsFolder", ProcessingAction::Convert,
+                                Contents::NoScreenshotsFolder},
+                    NothingCase{"EmptyScreenshotsFolder", ProcessingAction::ConvertMove,
+                                Contents::EmptyScreenshotsFolder},
+                    NothingCase{"OnlyOtherFiles", ProcessingAction::Move, Contents::OnlyOtherFiles},
+                    NothingCase{"DisabledDoesNothing", ProcessingAction::Disabled,
+                                Contents::OnlyOtherFiles}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class QualityReadOnce : public Processing, public testing::WithParamInterface<ProcessingAction> {};
+
+TEST_P(QualityReadOnce, LaterChangeOfCompressionDoesNotReachLaterFiles) {
+    // The first read gives 0 (quality 100); any later read would give 100.
+    host.compressions = {0, 100};
+    const Bytes first = addScreenshot("a.bmp", 48, 32, 1);
+    const Bytes second = addScreenshot("b.bmp", 48, 32, 2);
+
+    ASSERT_TRUE(ProcessScreenshots(GetParam(), host));
+
+    EXPECT_EQ(host.compressionReads, 1);
+    const fs::path target = targetFolder(GetParam());
+    EXPECT_EQ(readBytes(target / "a.jpg"), expectedTarget(GetParam(), first, 100));
+    EXPECT_EQ(readBytes(target / "b.jpg"), expectedTarget(GetParam(), second, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, QualityReadOnce,
+                         testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove),
+                         nameOfAction);
+
+enum class Fault { NotABitmap, TooLargeToWrite };
+
+struct FaultCase {
+    const char* name;
+    ProcessingAction action;
+    Fault fault;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FailureAtThirdOfFive : public Processing, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
+    const FaultCase& c = GetParam();
+    for (int i = 1; i <= 5; ++i) {
+        addScreenshot("shot" + std::to_string(i) + ".bmp", 8, 8, static_cast<unsigned>(i));
+    }
+    // The run takes the entries in directory order, which is not sorted; the
+    // fault goes into whichever entry that order puts third.
+    std::vector<std::string> order;
+    ASSERT_TRUE(platform::listMatching(folder.shots.string(), ".bmp", order));
+    ASSERT_EQ(order.size(), 5u);
+    constexpr rlim_t kLimit = 64 * 1024;
+    if (c.fault == Fault::NotABitmap) {
+        writeBytes(folder.shots / order[2], {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
+    } else {
+        addScreenshot(order[2], 200, 170, 9);
+        ASSERT_GT(fs::file_size(folder.shots / order[2]), kLimit);
+    }
+    std::map<std::string, Bytes> before;
+    for (const std::string& name : order) {
+        before[name] = readBytes(folder.shots / name);
+    }
+
+    bool completed = true;
+    {
+        FileSizeLimit limit(c.fault == Fault::TooLargeToWrite ? kLimit : RLIM_INFINITY);
+        completed = ProcessScreenshots(c.action, host);
+    }
+
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(host.calls, busyThenIdle(c.action));
+    const fs::path target = targetFolder(c.action);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        const fs::path targetFile = target / targetName(c.action, order[i]);
+        if (i < 2) {
+            EXPECT_FALSE(fs::exists(folder.shots / order[i]));
+            EXPECT_EQ(readBytes(targetFile), expectedTarget(c.action, before[order[i]]));
+        } else {
+            EXPECT_EQ(readBytes(folder.shots / order[i]), before[order[i]]);
+            if (target != folder.shots) {
+                EXPECT_FALSE(fs::exists(targetFile));
+            }
+        }
+    }
+    std::vector<std::string> expected{targetName(c.action, order[0]),
+                                      targetName(c.action, order[1])};
+    if (target == folder.shots) {
+        expected.insert(expected.end(), order.begin() + 2, order.end());
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(target), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailureAtThirdOfFive,
+    testing::Values(
+        FaultCase{"ConvertNotABitmap", ProcessingAction::Convert, Fault::NotABitmap},
+        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap},
+        FaultCase{"MoveTooLargeToWrite", ProcessingAction::Move, Fault::TooLargeToWrite}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class EachAction : public Processing, public testing::WithParamInterface<ProcessingAction> {};
+
+TEST_P(EachAction, IdenticalTargetIsKeptAndSourceDeleted) {
+    const ProcessingAction action = GetParam();
+    const Bytes bmp = addScreenshot("shot.bmp", 32, 24, 1);
+    const fs::path existing = targetFolder(action) / targetName(action, "shot.bmp");
+    const Bytes expected = expectedTarget(action, bmp);
+    writeBytes(existing, expected);
+    const ino_t inode = inodeOf(existing);
+
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+
+    EXPECT_FALSE(fs::exists(folder.shots / "shot.bmp"));
+    EXPECT_EQ(inodeOf(existing), inode);
+    EXPECT_EQ(readBytes(existing), expected);
+    EXPECT_EQ(namesIn(targetFolder(action)),
+              std::vector<std::string>{existing.filename().string()});
+}
+
+TEST_P(EachAction, DifferentTargetIsNeverReplaced) {
+    const ProcessingAction action = GetParam();
+    const fs::path folderOut = targetFolder(action);
+    const std::string ext = action == ProcessingAction::Move ? ".bmp" : ".jpg";
+    const Bytes usersOwn{'u', 's', 'e', 'r'};
+    writeBytes(folderOut / ("shot" + ext), usersOwn);
+
+    const Bytes first = addScreenshot("shot.bmp", 32, 24, 1);
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+    const Bytes second = addScreenshot("shot.bmp", 32, 24, 2);
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+    // Handled again, the first picture finds its earlier copy and adds none.
+    writeBytes(folder.shots / "shot.bmp", first);
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+
+    EXPECT_EQ(readBytes(folderOut / ("shot" + ext)), usersOwn);
+    EXPECT_EQ(readBytes(folderOut / ("shot (2)" + ext)), expectedTarget(action, first));
+    EXPECT_EQ(readBytes(folderOut / ("shot (3)" + ext)), expectedTarget(action, second));
+    EXPECT_EQ(namesIn(folderOut),
+              (std::vector<std::string>{"shot (2)" + ext, "shot (3)" + ext, "shot" + ext}));
+    EXPECT_FALSE(fs::exists(folder.shots / "shot.bmp"));
+}
+
+TEST_P(EachAction, ReadOnlySourceIsHandledButStays) {
+    const ProcessingAction action = GetParam();
+    const Bytes bmp = addScreenshot("shot.bmp", 32, 24, 1);
+    fs::permissions(folder.shots / "shot.bmp", fs::perms::owner_read | fs::perms::group_read);
+    const fs::path target = targetFolder(action) / targetName(action, "shot.bmp");
+
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+    EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
+    EXPECT_EQ(readBytes(target), expectedTarget(action, bmp));
+    const std::vector<std::string> afterFirst = namesIn(targetFolder(action));
+
+    // The next run handles it again and finds its own earlier target.
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+    EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
+    EXPECT_EQ(namesIn(targetFolder(action)), afterFirst);
+}
+
+TEST_P(EachAction, DirectoryNamedLikeBmpFailsRun) {
+    const ProcessingAction action = GetParam();
+    fs::create_directory(folder.shots / "x.bmp");
+
+    EXPECT_FALSE(ProcessScreenshots(action, host));
+
+    EXPECT_EQ(host.calls, busyThenIdle(action));
+    EXPECT_TRUE(fs::is_directory(folder.shots / "x.bmp"));
+    EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"x.bmp"});
+    EXPECT_TRUE(namesIn(folder.copyTo).empty());
+}
+
+TEST_P(EachAction, WriteFailingMidwayLeavesNoPartialFile) {
+    const ProcessingAction action = GetParam();
+    const Bytes bmp = addScreenshot("shot.bmp", 512, 512, 1);
+    constexpr rlim_t kLimit = 4096;
+    ASSERT_GT(expectedTarget(action, bmp).size(), kLimit);
+
+    bool completed = true;
+    {
+        FileSizeLimit limit(kLimit);
+        completed = ProcessScreenshots(action, host);
+    }
+
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(host.calls, busyThenIdle(action));
+    EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"shot.bmp"});
+    EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
+    EXPECT_TRUE(namesIn(folder.copyTo).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, EachAction, testing::ValuesIn(kAllActions), nameOfAction);
+
+class WritingAction : public Processing, public testing::WithParamInterface<ProcessingAction> {};
+
+TEST_P(WritingAction, TargetFolderUnderRegularFileFailsRun) {
+    const Bytes bmp = addScreenshot("shot.bmp", 16, 16, 1);
+    writeBytes(folder.temp.path() / "afile", {'f'});
+    host.copy = (folder.temp.path() / "afile" / "sub").string();
+
+    EXPECT_FALSE(ProcessScreenshots(GetParam(), host));
+
+    EXPECT_EQ(host.calls, busyThenIdle(GetParam()));
+    EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, WritingAction,
+                         testing::Values(ProcessingAction::ConvertMove, ProcessingAction::Move),
+                         nameOfAction);
+
+struct SelfCase {
+    const char* name;
+    // The copy-to text, given the screenshots folder and the temp folder.
+    std::string (*copyTo)(const fs::path& shots, const fs::path& temp);
+};
+
+void PrintTo(const SelfCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MoveOntoItself : public Processing, public testing::WithParamInterface<SelfCase> {};
+
+TEST_P(MoveOntoItself, FailsAndLeavesSourceUntouched) {
+    const Bytes bmp = addScreenshot("shot.bmp", 16, 16, 1);
+    const ino_t inode = inodeOf(folder.shots / "shot.bmp");
+    host.copy = GetParam().copyTo(folder.shots, folder.temp.path());
+
+    EXPECT_FALSE(ProcessScreenshots(ProcessingAction::Move, host));
+
+    EXPECT_EQ(host.calls, busyThenIdle(ProcessingAction::Move));
+    EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"shot.bmp"});
+    EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
+    EXPECT_EQ(inodeOf(folder.shots / "shot.bmp"), inode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, MoveOntoItself,
+    testing::Values(SelfCase{"SameText",
+                             [](const fs::path& shots, const fs::path&) { return shots.string(); }},
+                    SelfCase{"TrailingSlash", [](const fs::path& shots,
+                                                 const fs::path&) { return shots.string() + "/"; }},
+                    SelfCase{"ThroughSymlink",
+                             [](const fs::path& shots, const fs::path& temp) {
+                                 fs::create_directory_symlink(shots, temp / "link");
+                                 return (temp / "link").string();
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vantrel::watch::test

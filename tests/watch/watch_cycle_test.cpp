@@ -1,0 +1,300 @@
+#include "fixtures.h"
+
+#include "watch/processing.h"
+#include "watch/watch_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::watch::test {
+namespace {
+
+using settings::ProcessingAction;
+
+enum class Folder { Valid, Missing, EmptyText, RegularFile };
+enum class Shots { OneBitmap, NotABitmap, DirectoryNamedBmp, None };
+
+struct CycleCase {
+    const char* name;
+    std::optional<ProcessingAction> action;
+    Folder game;
+    Folder copy;
+    Shots shots;
+    std::vector<bool> windows; // the game window at each tick
+    std::vector<std::string> calls;
+    bool flagAfter;
+    bool handled; // whether a good screenshot was processed
+};
+
+void PrintTo(const CycleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+using Calls = std::vector<std::string>;
+
+Calls join(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const std::string kPresent = "window present";
+const std::string kAbsent = "window absent";
+const std::string kConvert = "checked Convert";
+const std::string kConvertMove = "checked ConvertMove";
+const std::string kMove = "checked Move";
+const Calls kAllChecks{kConvert, kConvertMove, kMove};
+const Calls kConverting = busyThenIdle(ProcessingAction::Convert);
+const Calls kMoving = busyThenIdle(ProcessingAction::Move);
+
+Calls folderFailure(const char* text) {
+    return {"stop timer", "tray delete", "show window", std::string("warning (flag set): ") + text};
+}
+
+Calls runFailure(ProcessingAction action) {
+    return {std::string("warning (flag clear): ") + runFailureText(action)};
+}
+
+class Cycle : public testing::TestWithParam<CycleCase> {
+protected:
+    void SetUp() override { host.cycle = &cycle; }
+
+    std::string folderText(Folder kind, const fs::path& valid) {
+        switch (kind) {
+        case Folder::Valid:
+            return valid.string();
+        case Folder::Missing:
+            return (folder.temp.path() / "gone").string();
+        case Folder::EmptyText:
+            return "";
+        case Folder::RegularFile:
+            writeBytes(folder.temp.path() / "afile", {'f'});
+            return (folder.temp.path() / "afile").string();
+        }
+        return "";
+    }
+
+    GameFolder folder;
+    ScriptedHost host;
+    WatchCycle cycle{host};
+};
+
+TEST_P(Cycle, FollowsStateTableAndReportsInOrder) {
+    const CycleCase& c = GetParam();
+    host.action = c.action;
+    host.ut = folderText(c.game, folder.game);
+    if (c.game == Folder::Missing) {
+        // The folder is there but the game's executable is not.
+        host.ut = folder.game.string();
+        fs::remove(folder.game / "System" / "UT2004.exe");
+    }
+    host.copy = folderText(c.copy, folder.copyTo);
+    if (c.shots == Shots::OneBitmap) {
+        writeBytes(folder.shots / "shot.bmp", bmpFile(makePicture(16, 16, 1)));
+    } else if (c.shots == Shots::NotABitmap) {
+        writeBytes(folder.shots / "shot.bmp", {'t', 'e', 'x', 't'});
+    } else if (c.shots == Shots::DirectoryNamedBmp) {
+        fs::create_directory(folder.shots / "shot.bmp");
+    }
+    host.windows.assign(c.windows.begin(), c.windows.end());
+
+    for (std::size_t tick = 0; tick < c.windows.size(); ++tick) {
+        cycle.TimerTimer();
+    }
+
+    EXPECT_EQ(host.calls, c.calls);
+    EXPECT_EQ(cycle.GameWasRunning, c.flagAfter);
+    if (c.shots == Shots::OneBitmap) {
+        EXPECT_EQ(fs::exists(folder.shots / "shot.bmp"), !c.handled);
+    }
+}
+
+constexpr auto kConvertAction = ProcessingAction::Convert;
+constexpr auto kConvertMoveAction = ProcessingAction::ConvertMove;
+constexpr auto kMoveAction = ProcessingAction::Move;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, Cycle,
+    testing::Values(
+        CycleCase{"GameNeverSeenProcessesNothing",
+                  kConvertAction,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {false, false},
+                  {kAbsent, kAbsent},
+                  false,
+                  false},
+        CycleCase{"GameRunningOnlySetsFlag",
+                  kConvertAction,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {true, true},
+                  {kPresent, kPresent},
+                  true,
+                  false},
+        CycleCase{
+            "ExactlyOneRunPerExit",
+            kConvertAction,
+            Folder::Valid,
+            Folder::Valid,
+            Shots::OneBitmap,
+            {true, false, false},
+            join({{kPresent, kAbsent, kConvert}, kConverting, {kConvertMove, kMove, kAbsent}}),
+            false,
+            true},
+        CycleCase{"ConvertMoveAtExit",
+                  kConvertMoveAction,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent, kConvert, kConvertMove}, kConverting, {kMove}}),
+                  false,
+                  true},
+        CycleCase{"MoveAtExit",
+                  kMoveAction,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent}, kAllChecks, kMoving}),
+                  false,
+                  true},
+        CycleCase{"DisabledOnlyClearsFlag",
+                  ProcessingAction::Disabled,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent}, kAllChecks}),
+                  false,
+                  false},
+        CycleCase{"NoActionSelectedOnlyClearsFlag",
+                  std::nullopt,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent}, kAllChecks}),
+                  false,
+                  false},
+        CycleCase{"WindowGoneForOneTickCountsAsExit",
+                  kConvertAction,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {true, false, true, false},
+                  join({{kPresent, kAbsent, kConvert},
+                        kConverting,
+                        {kConvertMove, kMove, kPresent, kAbsent},
+                        kAllChecks}),
+                  false,
+                  true},
+        CycleCase{"ConvertDoesNotCheckCopyFolder",
+                  kConvertAction,
+                  Folder::Valid,
+                  Folder::Missing,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent, kConvert}, kConverting, {kConvertMove, kMove}}),
+                  false,
+                  true},
+        CycleCase{"NothingToProcessIsNoFailure",
+                  kConvertAction,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::None,
+                  {true, false},
+                  join({{kPresent, kAbsent}, kAllChecks}),
+                  false,
+                  false},
+        CycleCase{
+            "GameExecutableMissing",
+            kConvertAction,
+            Folder::Missing,
+            Folder::Valid,
+            Shots::OneBitmap,
+            {true, false, false},
+            join({{kPresent, kAbsent, kConvert}, folderFailure(kUtFolderInvalidText), {kAbsent}}),
+            false,
+            false},
+        CycleCase{"GameFolderEmptyText",
+                  kMoveAction,
+                  Folder::EmptyText,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kUtFolderInvalidText)}),
+                  false,
+                  false},
+        CycleCase{"GameFolderCheckedBeforeCopyFolder",
+                  kConvertMoveAction,
+                  Folder::Missing,
+                  Folder::EmptyText,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent, kConvert, kConvertMove},
+                        folderFailure(kUtFolderInvalidText)}),
+                  false,
+                  false},
+        CycleCase{"ConvertMoveEmptyCopyFolderText",
+                  kConvertMoveAction,
+                  Folder::Valid,
+                  Folder::EmptyText,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent, kConvert, kConvertMove},
+                        folderFailure(kCopyFolderInvalidText)}),
+                  false,
+                  false},
+        CycleCase{"MoveCopyFolderMissing",
+                  kMoveAction,
+                  Folder::Valid,
+                  Folder::Missing,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kCopyFolderInvalidText)}),
+                  false,
+                  false},
+        CycleCase{"MoveCopyFolderIsRegularFile",
+                  kMoveAction,
+                  Folder::Valid,
+                  Folder::RegularFile,
+                  Shots::OneBitmap,
+                  {true, false},
+                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kCopyFolderInvalidText)}),
+                  false,
+                  false},
+        CycleCase{"ConvertRunFailureClearsFlagBeforeBox",
+                  kConvertAction,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::NotABitmap,
+                  {true, false, false},
+                  join({{kPresent, kAbsent, kConvert},
+                        kConverting,
+                        runFailure(kConvertAction),
+                        {kAbsent}}),
+                  false,
+                  false},
+        CycleCase{"MoveRunFailureShowsMoveText",
+                  kMoveAction,
+                  Folder::Valid,
+                  Folder::Valid,
+                  Shots::DirectoryNamedBmp,
+                  {true, false},
+                  join({{kPresent, kAbsent}, kAllChecks, kMoving, runFailure(kMoveAction)}),
+                  false,
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vantrel::watch::test
