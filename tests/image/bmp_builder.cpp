@@ -1,0 +1,99 @@
+#include "bmp_builder.h"
+
+#include <cstddef>
+
+namespace vantrel::image::test {
+
+void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+std::vector<std::uint8_t> buildBmp(const BmpLayout& layout) {
+    const bool core = layout.headerSize == 12;
+    const std::size_t masksAfterHeader = layout.headerSize == 40 ? layout.masks.size() * 4 : 0;
+    const std::size_t entrySize = core ? 3 : 4;
+    const std::size_t paletteAt = 14 + layout.headerSize + masksAfterHeader;
+    const std::size_t pixelsAt = paletteAt + layout.palette.size() * entrySize;
+
+    std::vector<std::uint8_t> out(pixelsAt, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, static_cast<std::uint32_t>(pixelsAt + layout.pixels.size()));
+    put32(out, 10, layout.pixelOffset.value_or(static_cast<std::uint32_t>(pixelsAt)));
+
+    const std::size_t h = 14;
+    put32(out, h, layout.headerSize);
+    if (core) {
+        put16(out, h + 4, static_cast<std::uint16_t>(layout.width));
+        put16(out, h + 6, static_cast<std::uint16_t>(layout.height));
+        put16(out, h + 8, layout.planes);
+        put16(out, h + 10, layout.bitCount);
+    } else {
+        put32(out, h + 4, static_cast<std::uint32_t>(layout.width));
+        put32(out, h + 8, static_cast<std::uint32_t>(layout.height));
+        put16(out, h + 12, layout.planes);
+        put16(out, h + 14, layout.bitCount);
+        put32(out, h + 16, layout.compression);
+        put32(out, h + 20, layout.sizeImage);
+        put32(out, h + 24, static_cast<std::uint32_t>(layout.pelsPerMeter));
+        put32(out, h + 28, static_cast<std::uint32_t>(layout.pelsPerMeter));
+        put32(out, h + 32, layout.colorsUsed);
+        // The OS/2 2.x header has no mask fields; its extra fields stay zero.
+        if (layout.headerSize != 64) {
+            for (std::size_t i = 0; i < layout.masks.size(); ++i) {
+                put32(out, h + 40 + 4 * i, layout.masks[i]);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < layout.palette.size(); ++i) {
+        const std::size_t at = paletteAt + i * entrySize;
+        out[at] = layout.palette[i].b;
+        out[at + 1] = layout.palette[i].g;
+        out[at + 2] = layout.palette[i].r;
+    }
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
+    return out;
+}
+
+std::vector<std::uint8_t> storeRows(int width, int height, int bitCount, bool topDown,
+                                    const std::function<std::uint32_t(int x, int y)>& value) {
+    const std::size_t stride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
+    std::vector<std::uint8_t> out(stride * height, 0);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = (topDown ? y : height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = value(x, y);
+            switch (bitCount) {
+            case 1:
+            case 4:
+            case 8: {
+                const std::size_t bit = static_cast<std::size_t>(x) * bitCount;
+                const int shift = 8 - bitCount - static_cast<int>(bit % 8);
+                out[row + bit / 8] |= static_cast<std::uint8_t>(v << shift);
+                break;
+            }
+            case 16:
+                put16(out, row + x * 2, static_cast<std::uint16_t>(v));
+                break;
+            case 24:
+                out[row + x * 3] = static_cast<std::uint8_t>(v);
+                out[row + x * 3 + 1] = static_cast<std::uint8_t>(v >> 8);
+                out[row + x * 3 + 2] = static_cast<std::uint8_t>(v >> 16);
+                break;
+            default:
+                put32(out, row + x * 4, v);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace vantrel::image::test
