@@ -1,0 +1,17 @@
+#include "ui/icon_image.h"
+
+namespace vantrel::ui {
+
+IconImage::IconImage(QWidget* parent) : QLabel(parent) {
+    setVisible(false);
+}
+
+void IconImage::setIcon(const QIcon& icon) {
+    icon_ = icon;
+    const QPixmap picture = icon.pixmap(kIconSize, kIconSize);
+    setPixmap(picture);
+    if (!picture.isNull())
+        resize(picture.deviceIndependentSize().toSize());
+}
+
+} // namespace vantrel::ui
