@@ -6,10 +6,13 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vantrel::watch {
@@ -38,69 +41,106 @@ std::string numberedName(const std::string& path, int number) {
     return path.substr(0, dot) + " (" + std::to_string(number) + ")" + path.substr(dot);
 }
 
-// One run's state: the buffers are reused for every file, and the quality is
-// taken once, at the first picture.
+// Writes `content` under `target`, or under the first free numbered name when
+// a different file already has that name, and only then deletes the source. A
+// file that already holds exactly `content` counts as written.
+bool publish(const std::string& source, const std::string& target,
+             const std::vector<std::uint8_t>& content, std::vector<std::uint8_t>& existing) {
+    for (int number = 1; number <= kLastNameNumber; ++number) {
+        const std::string path = number == 1 ? target : numberedName(target, number);
+        const platform::WriteResult result = platform::writeNewFile(path, content);
+        if (result == platform::WriteResult::Failed) {
+            return false;
+        }
+        if (result == platform::WriteResult::Exists) {
+            // Deleting the source would then delete the only copy.
+            if (platform::sameFile(source, path)) {
+                return false;
+            }
+            if (!platform::readFile(path, existing) || existing != content) {
+                continue;
+            }
+        }
+        platform::deleteFile(source);
+        return true;
+    }
+    return false;
+}
+
+// One run's state. While one target is written and flushed to disk on a
+// helper thread, the next file is read and encoded here, so the wait for the
+// disk overlaps the encoding; each source is still deleted only once its own
+// target is on disk, and a failing target stops the run before the next one
+// is written. The quality is taken once, at the first picture.
 class Run {
 public:
     Run(ProcessingAction action, WatchHost& host) : action_(action), host_(host) {}
 
+    // False when this entry or the target before it failed.
     bool handle(const std::string& name) {
+        Buffers& buffers = buffers_[current_];
         const std::string source = screenshotsFolder(host_) + "/" + name;
-        if (!platform::readFile(source, sourceBytes_)) {
+        if (!platform::readFile(source, buffers.source)) {
             return false;
         }
+        std::string target;
         if (action_ == ProcessingAction::Move) {
-            return publish(source, host_.copyScreenshotsFolder() + "/" + name, sourceBytes_);
-        }
-        if (!image::readBmp(sourceBytes_, picture_)) {
-            return false;
-        }
-        if (!quality_) {
-            quality_ = std::clamp(100 - host_.jpgCompression(), 0, 100);
-        }
-        if (!image::encodeJpeg(picture_, *quality_, jpeg_)) {
-            return false;
-        }
-        const std::string folder = action_ == ProcessingAction::Convert
-                                       ? screenshotsFolder(host_)
-                                       : host_.copyScreenshotsFolder();
-        return publish(source, folder + "/" + jpegName(name), jpeg_);
-    }
-
-private:
-    // Writes `content` under `target`, or under the first free numbered name
-    // when a different file already has that name, and only then deletes the
-    // source. A file that already holds exactly `content` counts as written.
-    bool publish(const std::string& source, const std::string& target,
-                 const std::vector<std::uint8_t>& content) {
-        for (int number = 1; number <= kLastNameNumber; ++number) {
-            const std::string path = number == 1 ? target : numberedName(target, number);
-            const platform::WriteResult result = platform::writeNewFile(path, content);
-            if (result == platform::WriteResult::Failed) {
+            target = host_.copyScreenshotsFolder() + "/" + name;
+        } else {
+            if (!image::readBmp(buffers.source, picture_)) {
                 return false;
             }
-            if (result == platform::WriteResult::Exists) {
-                // Deleting the source would then delete the only copy.
-                if (platform::sameFile(source, path)) {
-                    return false;
-                }
-                if (!platform::readFile(path, existing_) || existing_ != content) {
-                    continue;
-                }
+            if (!quality_) {
+                quality_ = std::clamp(100 - host_.jpgCompression(), 0, 100);
             }
-            platform::deleteFile(source);
-            return true;
+            if (!image::encodeJpeg(picture_, *quality_, buffers.jpeg)) {
+                return false;
+            }
+            const std::string folder = action_ == ProcessingAction::Convert
+                                           ? screenshotsFolder(host_)
+                                           : host_.copyScreenshotsFolder();
+            target = folder + "/" + jpegName(name);
         }
-        return false;
+        if (!settle()) {
+            return false;
+        }
+        const std::vector<std::uint8_t>& content =
+            action_ == ProcessingAction::Move ? buffers.source : buffers.jpeg;
+        auto task = [source, target, &content, &buffers] {
+            return publish(source, target, content, buffers.existing);
+        };
+        try {
+            publishing_ = std::async(std::launch::async, task);
+        } catch (const std::system_error&) {
+            // No thread to be had: write it here and now.
+            std::promise<bool> done;
+            done.set_value(task());
+            publishing_ = done.get_future();
+        }
+        current_ ^= 1;
+        return true;
     }
+
+    // Waits for the target under way, if any; false when it failed.
+    bool settle() { return !publishing_.valid() || publishing_.get(); }
+
+private:
+    struct Buffers {
+        std::vector<std::uint8_t> source;
+        std::vector<std::uint8_t> jpeg;
+        std::vector<std::uint8_t> existing;
+    };
 
     ProcessingAction action_;
     WatchHost& host_;
     std::optional<int> quality_;
-    std::vector<std::uint8_t> sourceBytes_;
-    std::vector<std::uint8_t> existing_;
-    std::vector<std::uint8_t> jpeg_;
     image::Picture picture_;
+    // One set for the file being prepared, one for the target being written.
+    std::array<Buffers, 2> buffers_;
+    int current_ = 0;
+    // Last, so that it is destroyed first: a pending write finishes before
+    // the buffers it reads go away.
+    std::future<bool> publishing_;
 };
 
 } // namespace
@@ -140,6 +180,9 @@ bool ProcessScreenshots(ProcessingAction action, WatchHost& host) {
                 break;
             }
         }
+        // The last target, or the one before a failing entry, is finished
+        // before the tray goes back to idle.
+        completed = run.settle() && completed;
     } catch (const std::exception&) {
         // Memory exhausted, or any other fault below: the run stops as for a
         // failing file.
