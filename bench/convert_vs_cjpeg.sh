@@ -16,7 +16,12 @@ base=${4:-/var/tmp}
 
 work=$(mktemp -d "$base/vantrel-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-echo "folder: $work (file system: $(stat -f -c %T "$work")), $count screenshots of 1920x1080"
+fstype=$(findmnt -no FSTYPE -T "$work" 2>/dev/null | head -n 1 || true)
+fstype=${fstype:-$(stat -f -c %T "$work")}
+echo "folder: $work (file system: $fstype), $count screenshots of 1920x1080"
+if [ "$fstype" = tmpfs ]; then
+    echo "warning: tmpfs never waits for the disk; give a folder on a real disk" >&2
+fi
 echo "ours: Convert at compression 25; cjpeg: -dct float -quality 75 -baseline"
 
 "$bench" --generate "$work/master" --count "$count"
