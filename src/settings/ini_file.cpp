@@ -6,11 +6,14 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace vantrel::settings {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
@@ -44,6 +47,12 @@ std::optional<std::string_view> keyName(std::string_view line) {
     if (eq == std::string_view::npos)
         return std::nullopt;
     return trim(line.substr(0, eq));
+}
+
+std::string keyLine(std::string_view key, std::string_view value) {
+    std::string line(key);
+    line.append(1, '=').append(value);
+    return line;
 }
 
 int hexDigit(char c) {
@@ -190,20 +199,21 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     if (!findSection(section, span)) {
         if (!lines_.empty() && !trim(lines_.back()).empty())
             lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
+        std::string header(1, '[');
+        header.append(section).push_back(']');
+        lines_.push_back(std::move(header));
         span = {lines_.size() - 1, lines_.size()};
     }
     const std::size_t line = findKey(span, key);
     if (line < lines_.size()) {
         // Keep the key as it was spelt in the file; only the value changes.
-        lines_[line] = std::string(*keyName(lines_[line])) + "=" + std::string(value);
+        lines_[line] = keyLine(*keyName(lines_[line]), value);
         return;
     }
     std::size_t at = span.end;
     while (at > span.begin + 1 && trim(lines_[at - 1]).empty())
         --at;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
-                  std::string(key) + "=" + std::string(value));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), keyLine(key, value));
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {

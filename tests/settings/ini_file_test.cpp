@@ -31,34 +31,32 @@ TEST_P(ProfileInteger, ReadsLikeTheProfileFunctions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileInteger,
-    testing::Values(IntegerCase{"Plain", "250", 250}, IntegerCase{"LeadingBlanks", "  \t42", 42},
-                    IntegerCase{"PlusSign", "+7", 7}, IntegerCase{"MinusSign", "-5", -5},
-                    IntegerCase{"MinusZero", "-0", 0},
-                    IntegerCase{"LargestSigned", "2147483647", INT_MAX},
-                    IntegerCase{"SmallestSigned", "-2147483648", INT_MIN},
-                    IntegerCase{"AboveSigned32", "2147483648", std::nullopt},
-                    IntegerCase{"BelowSigned32", "-2147483649", std::nullopt},
-                    IntegerCase{"HugeDecimalDoesNotWrap", "99999999999999999999", std::nullopt},
-                    IntegerCase{"Empty", "", std::nullopt}, IntegerCase{"OnlyBlanks", "   ", std::nullopt},
-                    IntegerCase{"OnlySign", "-", std::nullopt},
-                    IntegerCase{"TrailingText", "12a", std::nullopt},
-                    IntegerCase{"TrailingBlank", "12 ", std::nullopt},
-                    IntegerCase{"Fraction", "1.5", std::nullopt},
-                    IntegerCase{"WordTrue", "true", std::nullopt},
-                    IntegerCase{"HexZeroX", "0x10", 16}, IntegerCase{"HexZeroCapitalX", "0X1f", 31},
-                    IntegerCase{"HexDollar", "$FF", 255}, IntegerCase{"HexX", "xff", 255},
-                    IntegerCase{"HexCapitalX", "X7fffffff", INT_MAX},
-                    IntegerCase{"HexTopBitIsNegative", "$FFFFFFFF", -1},
-                    IntegerCase{"HexTopBitOnly", "0x80000000", INT_MIN},
-                    IntegerCase{"HexLeadingZerosStillFit", "$000000000001", 1},
-                    IntegerCase{"HexAbove32Bits", "$100000000", std::nullopt},
-                    IntegerCase{"HexAfterBlanks", "  0x1A", 26},
-                    IntegerCase{"HexNoDigits", "$", std::nullopt},
-                    IntegerCase{"ZeroXAlone", "0x", std::nullopt},
-                    IntegerCase{"HexWithSign", "-$10", std::nullopt},
-                    IntegerCase{"HexWithPlus", "+0x10", std::nullopt},
-                    IntegerCase{"HexBadDigit", "$1G", std::nullopt},
-                    IntegerCase{"HexSignAfterPrefix", "0x-5", std::nullopt}),
+    testing::Values(
+        IntegerCase{"Plain", "250", 250}, IntegerCase{"LeadingBlanks", "  \t42", 42},
+        IntegerCase{"PlusSign", "+7", 7}, IntegerCase{"MinusSign", "-5", -5},
+        IntegerCase{"MinusZero", "-0", 0}, IntegerCase{"LargestSigned", "2147483647", INT_MAX},
+        IntegerCase{"SmallestSigned", "-2147483648", INT_MIN},
+        IntegerCase{"AboveSigned32", "2147483648", std::nullopt},
+        IntegerCase{"BelowSigned32", "-2147483649", std::nullopt},
+        IntegerCase{"HugeDecimalDoesNotWrap", "99999999999999999999", std::nullopt},
+        IntegerCase{"Empty", "", std::nullopt}, IntegerCase{"OnlyBlanks", "   ", std::nullopt},
+        IntegerCase{"OnlySign", "-", std::nullopt},
+        IntegerCase{"TrailingText", "12a", std::nullopt},
+        IntegerCase{"TrailingBlank", "12 ", std::nullopt},
+        IntegerCase{"Fraction", "1.5", std::nullopt}, IntegerCase{"WordTrue", "true", std::nullopt},
+        IntegerCase{"HexZeroX", "0x10", 16}, IntegerCase{"HexZeroCapitalX", "0X1f", 31},
+        IntegerCase{"HexDollar", "$FF", 255}, IntegerCase{"HexX", "xff", 255},
+        IntegerCase{"HexCapitalX", "X7fffffff", INT_MAX},
+        IntegerCase{"HexTopBitIsNegative", "$FFFFFFFF", -1},
+        IntegerCase{"HexTopBitOnly", "0x80000000", INT_MIN},
+        IntegerCase{"HexLeadingZerosStillFit", "$000000000001", 1},
+        IntegerCase{"HexAbove32Bits", "$100000000", std::nullopt},
+        IntegerCase{"HexAfterBlanks", "  0x1A", 26}, IntegerCase{"HexNoDigits", "$", std::nullopt},
+        IntegerCase{"ZeroXAlone", "0x", std::nullopt},
+        IntegerCase{"HexWithSign", "-$10", std::nullopt},
+        IntegerCase{"HexWithPlus", "+0x10", std::nullopt},
+        IntegerCase{"HexBadDigit", "$1G", std::nullopt},
+        IntegerCase{"HexSignAfterPrefix", "0x-5", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BoolCase {
@@ -76,16 +74,15 @@ TEST_P(ProfileBool, NonZeroIsTrueAndTextGivesTheDefault) {
     EXPECT_EQ(ini.readBool("S", "k", c.fallback), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileBool,
-                         testing::Values(BoolCase{"One", "1", false, true},
-                                         BoolCase{"Zero", "0", true, false},
-                                         BoolCase{"MinusOne", "-1", false, true},
-                                         BoolCase{"Two", "2", false, true},
-                                         BoolCase{"HexZero", "$0", true, false},
-                                         BoolCase{"WordTrueKeepsFalseDefault", "true", false, false},
-                                         BoolCase{"WordFalseKeepsTrueDefault", "false", true, true},
-                                         BoolCase{"EmptyKeepsTrueDefault", "", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileBool,
+    testing::Values(BoolCase{"One", "1", false, true}, BoolCase{"Zero", "0", true, false},
+                    BoolCase{"MinusOne", "-1", false, true}, BoolCase{"Two", "2", false, true},
+                    BoolCase{"HexZero", "$0", true, false},
+                    BoolCase{"WordTrueKeepsFalseDefault", "true", false, false},
+                    BoolCase{"WordFalseKeepsTrueDefault", "false", true, true},
+                    BoolCase{"EmptyKeepsTrueDefault", "", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
     const IniFile ini("; a comment\n[ settings ]\n  timer  =   500  \nOther=x\n");

@@ -60,12 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         OutcomeCase{"NoActionKeysMeansDisabled", "", ProcessingAction::Disabled},
         OutcomeCase{"OnlyConvert", "Convert=1\ndisable=0\n", ProcessingAction::Convert},
-        OutcomeCase{"ConvertWithoutDisableKeyIsDisabled", "Convert=1\n", ProcessingAction::Disabled},
+        OutcomeCase{"ConvertWithoutDisableKeyIsDisabled", "Convert=1\n",
+                    ProcessingAction::Disabled},
         OutcomeCase{"AllFourIsDisabled", "Convert=1\nConvertmove=1\nmove=1\ndisable=1\n",
                     ProcessingAction::Disabled},
-        OutcomeCase{"ConvertAndMoveIsMove", "Convert=1\nmove=1\ndisable=0\n", ProcessingAction::Move},
+        OutcomeCase{"ConvertAndMoveIsMove", "Convert=1\nmove=1\ndisable=0\n",
+                    ProcessingAction::Move},
         OutcomeCase{"ConvertMoveOnly", "convertMOVE=1\nDISABLE=0\n", ProcessingAction::ConvertMove},
-        OutcomeCase{"AllFalseIsNone", "Convert=0\nConvertmove=0\nmove=0\ndisable=0\n", std::nullopt},
+        OutcomeCase{"AllFalseIsNone", "Convert=0\nConvertmove=0\nmove=0\ndisable=0\n",
+                    std::nullopt},
         OutcomeCase{"UnreadableDisableKeepsItsTrueDefault", "Convert=1\ndisable=no\n",
                     ProcessingAction::Disabled}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -96,8 +99,11 @@ TEST(LoadSettings, ClampsIntervalAndCompressionLikeTheControls) {
         const char* compression;
         int expectedTimer;
         int expectedCompression;
-    } rows[] = {{"0", "-3", 1, 0}, {"10000", "150", 9999, 100}, {"-5", "$64", 1, 100},
-                {"9999", "0", 9999, 0}, {"abc", "", 250, 25}};
+    } rows[] = {{"0", "-3", 1, 0},
+                {"10000", "150", 9999, 100},
+                {"-5", "$64", 1, 100},
+                {"9999", "0", 9999, 0},
+                {"abc", "", 250, 25}};
     for (const auto& row : rows) {
         writeText(ini, std::string("[Settings]\nTimer=") + row.timer +
                            "\nCompression=" + row.compression + "\n");
@@ -176,8 +182,9 @@ TEST(SaveSettings, RewritesKeysInPlaceAndKeepsEverythingElse) {
 TEST(SaveSettings, RoundTripsEveryValue) {
     TempFolder folder;
     const fs::path ini = folder.path() / "vantrel.ini";
-    for (const auto action : {std::optional(ProcessingAction::Convert),
-                              std::optional(ProcessingAction::Move), std::optional<ProcessingAction>()}) {
+    for (const auto action :
+         {std::optional(ProcessingAction::Convert), std::optional(ProcessingAction::Move),
+          std::optional<ProcessingAction>()}) {
         Settings s;
         s.UtFolder = "/games/UT 2004/";
         s.CopyScreenshotsFolder = "/shots with spaces";
