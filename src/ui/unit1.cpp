@@ -142,6 +142,7 @@ TFrmVantrel::TFrmVantrel(QWidget* parent)
     Exit1->setObjectName(QStringLiteral("Exit1"));
 
     buildTabOrder();
+    wireLifeCycle();
 
     connect(TrackBarJpgCompression, &TrackBar::valueChanged, this,
             [this] { TrackBarJpgCompressionChange(TrackBarJpgCompression); });
@@ -493,6 +494,7 @@ void TFrmVantrel::SaveSettings() {
 }
 
 void TFrmVantrel::setUrlOpener(const LinkLabel::UrlOpener& opener) {
+    urlOpener_ = opener;
     WEBLabel1->setUrlOpener(opener);
     WEBLabel2->setUrlOpener(opener);
 }

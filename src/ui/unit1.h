@@ -1,17 +1,24 @@
 #pragma once
 
+#include "platform/game_window.h"
 #include "settings/settings.h"
 #include "ui/link_label.h"
+#include "ui/tray_icon.h"
+#include "watch/watch_cycle.h"
+#include "watch/watch_host.h"
 
 #include <QHash>
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
@@ -29,8 +36,12 @@ class RadioButton;
 class SpinEdit;
 class TrackBar;
 
+// What the platform does with the window once its close handler returns: with caNone
+// it stays as the handler left it.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
 // The options window. Its controls hold the live settings while the program runs.
-class TFrmVantrel : public QWidget {
+class TFrmVantrel : public QWidget, public watch::WatchHost {
     Q_OBJECT
 
 public:
@@ -81,6 +92,44 @@ public:
 
     // Show the first-run notice at the next start.
     bool FirstRun = true;
+    // The tray icon record; FormCreate fills it.
+    NotifyIconData TrayIconData;
+    // The watch of the game's window that Timer drives; it holds GameWasRunning.
+    watch::WatchCycle Watch{*this};
+
+    // The life cycle. The entry runs FormCreate once the window is built, and FormDestroy
+    // (which lets settings::SettingsWriteError pass) after the message loop.
+    void FormCreate(QObject* Sender);
+    void FormClose(QObject* Sender, TCloseAction& Action);
+    void FormDestroy(QObject* Sender);
+    void TimerTimer(QObject* Sender);
+
+    // The tray icon's notifications: LParam is the mouse message over the icon.
+    void WMTrayIcon(std::uint32_t WParam, std::uint32_t LParam);
+    void ShowOptions1Click(QObject* Sender);
+    void VisitOrlisk1Click(QObject* Sender);
+    void Exit1Click(QObject* Sender);
+
+    // Asks the message loop to end; the handler that calls it finishes first.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // What the watch cycle reads and does, on the live controls.
+    bool actionChecked(settings::ProcessingAction action) const override;
+    std::string utFolder() const override;
+    std::string copyScreenshotsFolder() const override;
+    int jpgCompression() const override;
+    bool gameWindowExists() override;
+    void stopTimer() override;
+    void trayModify(watch::TrayIcon icon, const std::string& tip) override;
+    void trayDelete() override;
+    void showWindow() override;
+    void showWarning(const std::string& text) override;
+
+    const NotifyArea& notifyArea() const { return *notifyArea_; }
+    // Whether the desktop has a notification area; by default Qt's answer at each use.
+    // Without one, the window is minimised where it would be hidden.
+    void setTrayAvailability(std::function<bool()> available);
 
     void TrackBarJpgCompressionChange(QObject* Sender);
     void TrackBarJpgCompressionEnter(QObject* Sender);
@@ -121,10 +170,11 @@ public:
     void setExecutablePath(const QString& path) { executablePath_ = path; }
     std::string settingsFilePath() const;
 
-    // Where the links' addresses go; by default to the desktop.
+    // Where the links' and the tray menu's addresses go; by default to the desktop.
     void setUrlOpener(const LinkLabel::UrlOpener& opener);
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -139,6 +189,24 @@ private:
 
     QHash<const QObject*, MouseMoveHandler> mouseMoveHandlers_;
     QString executablePath_;
+
+    void wireLifeCycle();
+    bool trayAvailable() const;
+    bool gameFolderValid() const;
+    bool copyFolderValid() const;
+    // Asks the folder question; true for Yes.
+    bool askToRespecify(const char* question);
+    void enableTimer();
+    // Hides the window, or where there is no tray minimises it.
+    void toTray();
+    void minimizeToTaskbar();
+    void bringToFront();
+
+    NotifyArea* notifyArea_ = nullptr;
+    platform::GameWindowFinder gameWindows_;
+    std::function<bool()> trayAvailable_;
+    LinkLabel::UrlOpener urlOpener_;
+    bool terminated_ = false;
 };
 
 // Shows the directory dialog with the given title, owned by `owner` and starting at the

@@ -1,0 +1,68 @@
+// The process entry: the single-instance guard, the one window, the message loop.
+
+#include "platform/instance_guard.h"
+#include "settings/settings.h"
+#include "ui/session_end.h"
+#include "ui/unit1.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <memory>
+
+namespace {
+
+constexpr char kGuardName[] = "Vantrelmux";
+
+// The platform's message boxes break lines at "\r"; Qt needs "\n".
+QString boxText(const char* text) {
+    return QString::fromLocal8Bit(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+void showAlreadyRunning() {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("doh !"),
+                    boxText("Vantrel is already running !\rPlease check ure system tray for the "
+                            "icon ;)"),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // The application object reads no settings and shows nothing; the box below needs it.
+    QApplication application(argc, argv);
+
+    // Only another living instance stops the start; without a guard the program runs.
+    if (vantrel::platform::takeInstanceGuard(kGuardName) ==
+        vantrel::platform::GuardResult::HeldByOther) {
+        showAlreadyRunning();
+        return 0;
+    }
+
+    QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    // Closing the window sends the program to the tray; only Exit, or a "No" when the
+    // window closes, ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto FrmVantrel = std::make_unique<vantrel::ui::TFrmVantrel>();
+    // Ending the session ends the program as the tray menu's Exit does, so the
+    // settings are still saved.
+    vantrel::ui::onSessionEnd(FrmVantrel.get(), [&FrmVantrel] { FrmVantrel->Exit1Click(nullptr); });
+    FrmVantrel->FormCreate(FrmVantrel.get());
+    if (!FrmVantrel->Terminated())
+        QApplication::exec();
+
+    // The window goes first, as it is being destroyed; an error of the save then stands alone.
+    FrmVantrel->hide();
+    try {
+        FrmVantrel->FormDestroy(FrmVantrel.get());
+    } catch (const vantrel::settings::SettingsWriteError& error) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantrel"),
+                        QString::fromLocal8Bit(error.what()) + QLatin1Char('.'), QMessageBox::Ok);
+        box.exec();
+    }
+    FrmVantrel.reset();
+    return 0;
+}
