@@ -1,0 +1,476 @@
+// The real program on its own X server, driven as a person would: through its
+// windows, its tray icon and its menu. Each test runs a copy of the executable in a
+// folder of its own, since the settings file lives beside the executable.
+
+#include "e2e/desktop.h"
+#include "support/child_process.h"
+#include "support/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vantrel::e2e::Desktop;
+using vantrel::e2e::WindowId;
+using vantrel::e2e::WmState;
+using vantrel::test::ChildOptions;
+using vantrel::test::ChildProcess;
+using vantrel::test::XvfbServer;
+
+namespace {
+
+constexpr std::uint32_t kKeyReturn = 0xff0d;
+
+// Generous: the machine may be busy with a parallel build.
+constexpr auto kDeadline = 20s;
+
+// Polls `condition` until it holds or `timeout` passes; says whether it held.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = kDeadline) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The key=value lines of the file's [Settings] section, in order.
+std::vector<std::pair<std::string, std::string>> settingsKeys(const fs::path& file) {
+    std::istringstream in(readAll(file));
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[Settings]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (inSection && equals != std::string::npos)
+            keys.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+    return keys;
+}
+
+// Width and height from the baseline frame header of a JPEG file; nothing when
+// the file is no baseline JPEG.
+std::optional<std::pair<int, int>> baselineJpegSize(const fs::path& file) {
+    const std::string data = readAll(file);
+    if (data.size() < 4 || static_cast<unsigned char>(data[0]) != 0xff ||
+        static_cast<unsigned char>(data[1]) != 0xd8)
+        return std::nullopt;
+    std::size_t at = 2;
+    while (at + 9 < data.size() && static_cast<unsigned char>(data[at]) == 0xff) {
+        const auto marker = static_cast<unsigned char>(data[at + 1]);
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
+        const std::size_t length = byte(at + 2) << 8 | byte(at + 3);
+        if (marker == 0xc0)
+            return std::pair{byte(at + 7) << 8 | byte(at + 8), byte(at + 5) << 8 | byte(at + 6)};
+        if (marker >= 0xc1 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+            return std::nullopt; // another kind of frame
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == extension)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+class VantrelOnADesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vantrel-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        program_ = root_ / "bin" / "vantrel";
+        fs::create_directories(program_.parent_path());
+        fs::copy_file(VANTREL_PROGRAM, program_);
+        fs::create_directories(root_ / "home");
+        fs::create_directory(root_ / "runtime");
+        fs::permissions(root_ / "runtime", fs::perms::owner_all);
+
+        x_ = std::make_unique<XvfbServer>();
+        x_->startWindowManager();
+        desktop_ = std::make_unique<Desktop>(x_->display());
+    }
+
+    void TearDown() override {
+        for (auto& child : children_)
+            child->stop(2s);
+        children_.clear();
+        desktop_.reset();
+        x_.reset();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Puts up a notification area, as a desktop panel does.
+    void startTray() {
+        ChildOptions options;
+        options.environment = {{"DISPLAY", x_->display()}};
+        start({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+               "--height", "32"},
+              options);
+        ASSERT_TRUE(eventually([&] { return desktop_->selectionOwned("_NET_SYSTEM_TRAY_S0"); }))
+            << "trayer did not take the tray";
+    }
+
+    ChildProcess& startVantrel() {
+        ChildOptions options;
+        options.environment = {
+            {"DISPLAY", x_->display()},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+            {"HOME", (root_ / "home").string()},
+            // No session bus, so Qt's tray is the X11 one that trayer hosts.
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus").string()},
+        };
+        options.keepStderr = true;
+        return start({program_.string()}, options);
+    }
+
+    ChildProcess& start(const std::vector<std::string>& argv, const ChildOptions& options) {
+        children_.push_back(std::make_unique<ChildProcess>(argv, options));
+        return *children_.back();
+    }
+
+    fs::path settingsFile() const { return program_.parent_path() / "vantrel.ini"; }
+
+    void writeSettings(const std::vector<std::pair<std::string, std::string>>& values) {
+        std::ofstream out(settingsFile(), std::ios::binary);
+        out << "[Settings]\r\n";
+        for (const auto& [key, value] : values)
+            out << key << '=' << value << "\r\n";
+    }
+
+    // A settings file for a start after the first, with the given action key set.
+    void writeSettings(const std::string& action, bool minimized, const std::string& utFolder) {
+        std::vector<std::pair<std::string, std::string>> values = {
+            {"UT 2004 Folder", utFolder},
+            {"Screenshot Folder", ""},
+            {"Timer", "250"},
+            {"Compression", "25"},
+            {"Minimized", minimized ? "1" : "0"}};
+        for (const char* key : {"Convert", "Convertmove", "move", "disable"})
+            values.emplace_back(key, key == action ? "1" : "0");
+        values.emplace_back("firstrun", "0");
+        writeSettings(values);
+    }
+
+    std::vector<WindowId> trayIcons() { return desktop_->windowsOfInstance("vantrel", "trayer"); }
+
+    // The one viewable window titled `title`, once it is up.
+    std::optional<WindowId> awaitWindow(const std::string& title) {
+        std::optional<WindowId> found;
+        eventually([&] {
+            const auto windows = desktop_->windowsTitled(title);
+            if (windows.size() == 1)
+                found = windows.front();
+            return found.has_value();
+        });
+        return found;
+    }
+
+    bool awaitNoWindow(const std::string& title) {
+        return eventually([&] { return desktop_->windowsTitled(title).empty(); });
+    }
+
+    std::optional<WindowId> awaitTrayIcon() {
+        std::optional<WindowId> icon;
+        eventually([&] {
+            for (const WindowId window : trayIcons()) {
+                if (desktop_->viewable(window))
+                    icon = window;
+            }
+            return icon.has_value();
+        });
+        return icon;
+    }
+
+    // Opens the tray icon's menu with the right button and picks one of its three items.
+    void pickFromTrayMenu(WindowId icon, int item) {
+        const auto place = desktop_->geometry(icon);
+        ASSERT_TRUE(place);
+        desktop_->click(place->x + place->width / 2, place->y + place->height / 2, 3);
+        std::optional<WindowId> menu;
+        ASSERT_TRUE(eventually([&] {
+            const auto popups = desktop_->popupsOf("vantrel");
+            if (popups.size() == 1)
+                menu = popups.front();
+            return menu.has_value();
+        })) << "the tray menu did not open";
+        const auto area = desktop_->geometry(*menu);
+        ASSERT_TRUE(area);
+        // Three items of one height fill the menu.
+        desktop_->click(area->x + area->width / 2, area->y + area->height * (2 * item + 1) / 6, 1);
+    }
+
+    static int exitCode(const std::optional<int>& status) {
+        return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    }
+
+    fs::path root_;
+    fs::path program_;
+    std::unique_ptr<XvfbServer> x_;
+    std::unique_ptr<Desktop> desktop_;
+    std::vector<std::unique_ptr<ChildProcess>> children_;
+};
+
+TEST_F(VantrelOnADesktop, FirstStartShowsTheWindowAndTheFirstRunNotice) {
+    startTray();
+    ChildProcess& vantrel = startVantrel();
+
+    const auto notice = awaitWindow("First Run");
+    ASSERT_TRUE(notice) << "no first-run notice";
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window) << "the options window is not shown";
+    EXPECT_TRUE(trayIcons().empty()) << "the tray icon is up beside the window";
+    EXPECT_FALSE(fs::exists(settingsFile())) << "the settings file was written at the start";
+
+    desktop_->close(*notice);
+    ASSERT_TRUE(awaitNoWindow("First Run"));
+    EXPECT_TRUE(desktop_->viewable(*window));
+
+    // The end of the desktop session ends the program as Exit does: the settings are saved.
+    vantrel.signal(SIGTERM);
+    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+    const auto keys = settingsKeys(settingsFile());
+    ASSERT_EQ(keys.size(), 10U);
+    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"firstrun", "0"}));
+}
+
+TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheTenKeys) {
+    startTray();
+    // Keys the program writes are replaced where they stand; missing ones are added.
+    writeSettings({{"firstrun", "0"},
+                   {"UT 2004 Folder", "/games/ut2004"},
+                   {"Timer", "700"},
+                   {"Compression", "40"},
+                   {"Minimized", "1"},
+                   {"disable", "1"}});
+    ChildProcess& vantrel = startVantrel();
+
+    const auto icon = awaitTrayIcon();
+    ASSERT_TRUE(icon) << "no tray icon after a minimised start";
+    EXPECT_TRUE(desktop_->windowsTitled("Vantrel").empty())
+        << "the window shows at a minimised start";
+
+    pickFromTrayMenu(*icon, 2);
+    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+    EXPECT_TRUE(trayIcons().empty());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"firstrun", "0"},         {"UT 2004 Folder", "/games/ut2004"},
+        {"Timer", "700"},          {"Compression", "40"},
+        {"Minimized", "1"},        {"disable", "1"},
+        {"Screenshot Folder", ""}, {"Convert", "0"},
+        {"Convertmove", "0"},      {"move", "0"}};
+    EXPECT_EQ(settingsKeys(settingsFile()), expected);
+}
+
+TEST_F(VantrelOnADesktop, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) {
+    startTray();
+    const fs::path game = root_ / "UT2004";
+    writeSettings("Convert", true, game.string());
+    ChildProcess& vantrel = startVantrel();
+    const auto icon = awaitTrayIcon();
+    ASSERT_TRUE(icon);
+
+    ChildOptions gameOptions;
+    gameOptions.environment = {{"DISPLAY", x_->display()}};
+    gameOptions.pipeStdout = true;
+    ChildProcess& fakeGame =
+        start({FAKE_UT2004, game.string(), "--shots", "3", "--size", "320x240"}, gameOptions);
+    ASSERT_EQ(fakeGame.readLine(kDeadline), "ready");
+    const fs::path shots = game / "ScreenShots";
+    ASSERT_EQ(filesWithExtension(shots, ".bmp").size(), 3U);
+
+    // Several ticks of the 500 ms timer see the game running before it closes.
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(filesWithExtension(shots, ".jpg").empty()) << "converted while the game runs";
+    const auto gameWindows = desktop_->windowsOfInstance("UT2004");
+    ASSERT_FALSE(gameWindows.empty());
+    desktop_->close(gameWindows.front());
+    ASSERT_EQ(fakeGame.readLine(kDeadline), "closed");
+
+    ASSERT_TRUE(eventually([&] {
+        return filesWithExtension(shots, ".jpg").size() == 3 &&
+               filesWithExtension(shots, ".bmp").empty();
+    })) << "the BMP files were not replaced by JPEG files";
+    for (const auto& jpeg : filesWithExtension(shots, ".jpg"))
+        EXPECT_EQ(baselineJpegSize(jpeg), (std::pair{320, 240})) << jpeg;
+    EXPECT_TRUE(desktop_->windowsTitled("Warning").empty());
+    EXPECT_FALSE(vantrel.waitFor(0ms)) << "the program ended";
+    // The run changed the icon's picture and tip in place: hiding and showing it again
+    // would have given the tray a new icon window.
+    EXPECT_EQ(awaitTrayIcon(), icon) << "the tray icon was replaced during the run";
+}
+
+TEST_F(VantrelOnADesktop, SecondInstanceIsRefusedAndTouchesNoFile) {
+    startTray();
+    writeSettings("disable", true, "");
+    ChildProcess& first = startVantrel();
+    ASSERT_TRUE(awaitTrayIcon());
+    const std::string before = readAll(settingsFile());
+    const auto changedBefore = fs::last_write_time(settingsFile());
+
+    ChildProcess& second = startVantrel();
+    const auto box = awaitWindow("doh !");
+    ASSERT_TRUE(box) << "no already-running box";
+    EXPECT_EQ(trayIcons().size(), 1U) << "the second instance put up a tray icon";
+    EXPECT_TRUE(desktop_->windowsTitled("Vantrel").empty()) << "the second instance made a window";
+    desktop_->close(*box);
+    EXPECT_EQ(exitCode(second.waitFor(kDeadline)), 0);
+
+    EXPECT_EQ(readAll(settingsFile()), before);
+    EXPECT_EQ(fs::last_write_time(settingsFile()), changedBefore);
+    EXPECT_FALSE(first.waitFor(0ms)) << "the first instance ended";
+}
+
+TEST_F(VantrelOnADesktop, KilledInstanceLeavesTheGuardFree) {
+    startTray();
+    writeSettings("disable", true, "");
+    ChildProcess& first = startVantrel();
+    ASSERT_TRUE(awaitTrayIcon());
+    first.signal(SIGKILL);
+    ASSERT_TRUE(first.waitFor(kDeadline));
+    ASSERT_TRUE(eventually([&] { return trayIcons().empty(); }));
+
+    ChildProcess& next = startVantrel();
+    EXPECT_TRUE(awaitTrayIcon()) << "the next start did not run";
+    EXPECT_TRUE(desktop_->windowsTitled("doh !").empty());
+    EXPECT_FALSE(next.waitFor(0ms));
+}
+
+TEST_F(VantrelOnADesktop, NoAtTheFolderQuestionEndsWithTheWindowShownNextTime) {
+    startTray();
+    writeSettings("Convert", true, (root_ / "no-game-here").string());
+    ChildProcess& vantrel = startVantrel();
+    const auto icon = awaitTrayIcon();
+    ASSERT_TRUE(icon);
+
+    pickFromTrayMenu(*icon, 0); // Show Options
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window) << "Show Options did not show the window";
+    EXPECT_TRUE(eventually([&] { return trayIcons().empty(); })) << "icon and window are both up";
+
+    // Yes keeps the window open to correct the folder.
+    desktop_->close(*window);
+    auto question = awaitWindow("Warning");
+    ASSERT_TRUE(question) << "no question about the game folder";
+    desktop_->focus(*question);
+    desktop_->key(kKeyReturn);
+    ASSERT_TRUE(awaitNoWindow("Warning"));
+    EXPECT_TRUE(desktop_->viewable(*window));
+    EXPECT_FALSE(vantrel.waitFor(500ms)) << "Yes ended the program";
+
+    // Closing the question answers anything but Yes: the program ends.
+    desktop_->close(*window);
+    question = awaitWindow("Warning");
+    ASSERT_TRUE(question);
+    desktop_->close(*question);
+    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+
+    const auto keys = settingsKeys(settingsFile());
+    ASSERT_EQ(keys.size(), 10U);
+    EXPECT_EQ(keys[4], (std::pair<std::string, std::string>{"Minimized", "0"}))
+        << "the folders do not fit the action: the next start shows the window";
+}
+
+TEST_F(VantrelOnADesktop, UnwritableSettingsAreReportedAtTheEnd) {
+    // A folder in the settings file's place: it reads as no file and cannot be replaced.
+    fs::create_directory(settingsFile());
+    ChildProcess& vantrel = startVantrel();
+    const auto notice = awaitWindow("First Run");
+    ASSERT_TRUE(notice);
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window);
+    desktop_->close(*notice);
+    ASSERT_TRUE(awaitNoWindow("First Run"));
+
+    vantrel.signal(SIGTERM);
+    std::optional<WindowId> error;
+    ASSERT_TRUE(eventually([&] {
+        for (const WindowId candidate : desktop_->windowsTitled("Vantrel")) {
+            if (candidate != *window)
+                error = candidate;
+        }
+        return error.has_value();
+    })) << "no error box";
+    EXPECT_FALSE(vantrel.waitFor(200ms)) << "ended before the error was dismissed";
+    desktop_->close(*error);
+    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+    EXPECT_TRUE(fs::is_directory(settingsFile()));
+}
+
+// Without a notification area, hiding the window would leave the program out of reach.
+TEST_F(VantrelOnADesktop, WithoutATrayClosingMinimisesTheWindow) {
+    writeSettings("disable", false, "");
+    ChildProcess& vantrel = startVantrel();
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window);
+
+    desktop_->close(*window);
+    std::optional<WindowId> minimised;
+    EXPECT_TRUE(eventually([&] {
+        // Made an ordinary window to be listed in the taskbar, it may be a new X window.
+        for (const WindowId candidate : desktop_->windowsOfInstance("vantrel")) {
+            if (desktop_->wmState(candidate) == WmState::Iconic)
+                minimised = candidate;
+        }
+        return minimised.has_value();
+    })) << "closing did not minimise the window";
+    if (minimised) {
+        EXPECT_TRUE(desktop_->listedInTaskbars(*minimised)) << "the window is out of reach";
+    }
+    EXPECT_FALSE(vantrel.waitFor(0ms));
+}
+
+TEST_F(VantrelOnADesktop, WithoutATrayMinimisedStartShowsTheWindowMinimised) {
+    writeSettings("disable", true, "");
+    ChildProcess& vantrel = startVantrel();
+    std::optional<WindowId> window;
+    ASSERT_TRUE(eventually([&] {
+        for (const WindowId candidate : desktop_->windowsOfInstance("vantrel")) {
+            if (desktop_->wmState(candidate) == WmState::Iconic)
+                window = candidate;
+        }
+        return window.has_value();
+    })) << "no minimised window";
+    EXPECT_TRUE(desktop_->listedInTaskbars(*window)) << "the window is out of reach";
+    EXPECT_FALSE(vantrel.waitFor(0ms));
+}
+
+} // namespace
