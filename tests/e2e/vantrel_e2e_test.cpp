@@ -208,25 +208,43 @@ protected:
         return eventually([&] { return desktop_->windowsTitled(title).empty(); });
     }
 
+    // The tray icon once it is up and the tray has settled it in its place.
     std::optional<WindowId> awaitTrayIcon() {
         std::optional<WindowId> icon;
+        std::optional<vantrel::e2e::Rect> last;
+        int steady = 0;
         eventually([&] {
+            icon.reset();
             for (const WindowId window : trayIcons()) {
                 if (desktop_->viewable(window))
                     icon = window;
             }
-            return icon.has_value();
+            const auto place = icon ? desktop_->geometry(*icon) : std::nullopt;
+            const bool same = place && last && place->x == last->x && place->y == last->y &&
+                              place->width == last->width && place->height == last->height;
+            steady = same ? steady + 1 : 0;
+            last = place;
+            return steady >= 3;
         });
-        return icon;
+        return steady >= 3 ? icon : std::nullopt;
+    }
+
+    // Clicks the middle of `window` with `button` until `done` holds, as a person clicks
+    // again when a program was too busy to notice; says whether it came to hold.
+    bool clickUntil(WindowId window, int button, const std::function<bool()>& done) {
+        return eventually([&] {
+            const auto place = desktop_->geometry(window);
+            if (!place)
+                return false;
+            desktop_->click(place->x + place->width / 2, place->y + place->height / 2, button);
+            return eventually(done, 5s);
+        });
     }
 
     // Opens the tray icon's menu with the right button and picks one of its three items.
     void pickFromTrayMenu(WindowId icon, int item) {
-        const auto place = desktop_->geometry(icon);
-        ASSERT_TRUE(place);
-        desktop_->click(place->x + place->width / 2, place->y + place->height / 2, 3);
         std::optional<WindowId> menu;
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(clickUntil(icon, 3, [&] {
             const auto popups = desktop_->popupsOf("vantrel");
             if (popups.size() == 1)
                 menu = popups.front();
@@ -298,6 +316,25 @@ TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheTenKeys) {
         {"Screenshot Folder", ""}, {"Convert", "0"},
         {"Convertmove", "0"},      {"move", "0"}};
     EXPECT_EQ(settingsKeys(settingsFile()), expected);
+}
+
+TEST_F(VantrelOnADesktop, LeftClickOnTheTrayIconShowsTheWindowAndClosingGoesBack) {
+    startTray();
+    writeSettings("disable", true, "");
+    ChildProcess& vantrel = startVantrel();
+    const auto icon = awaitTrayIcon();
+    ASSERT_TRUE(icon);
+
+    ASSERT_TRUE(clickUntil(*icon, 1, [&] { return !desktop_->windowsTitled("Vantrel").empty(); }))
+        << "a left click did not show the window";
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(eventually([&] { return trayIcons().empty(); })) << "icon and window are both up";
+
+    desktop_->close(*window);
+    EXPECT_TRUE(awaitTrayIcon()) << "closing the window did not bring the icon back";
+    EXPECT_TRUE(awaitNoWindow("Vantrel"));
+    EXPECT_FALSE(vantrel.waitFor(0ms));
 }
 
 TEST_F(VantrelOnADesktop, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) {
