@@ -40,7 +40,8 @@ WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> 
 
 // Replaces `path` with `content` atomically and durably (temporary file, flush,
 // rename over the old one, flush the folder). On failure the old file, if any,
-// is untouched and no temporary file remains.
+// is untouched and no temporary file remains; only when the final flush of the
+// folder fails is the new content already in place, and false still returned.
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> content);
 
 // True when both paths name the same existing file.

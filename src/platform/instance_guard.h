@@ -5,9 +5,9 @@
 namespace vantrel::platform {
 
 enum class GuardResult {
-    Owned,          // this process now holds the guard until it ends
-    HeldByOther,    // another living instance holds it
-    Unavailable,    // the guard could not be set up; start-up goes on unguarded
+    Owned,       // this process now holds the guard until it ends
+    HeldByOther, // another living instance holds it
+    Unavailable, // the guard could not be set up; start-up goes on unguarded
 };
 
 // Takes the named single-instance guard without waiting. Once owned it is never

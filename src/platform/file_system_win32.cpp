@@ -1,0 +1,201 @@
+#include "platform/file_system.h"
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+#include <new>
+
+namespace vantrel::platform {
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    // Closing reports whether the last buffered writes made it.
+    bool close() {
+        if (!valid()) {
+            return false;
+        }
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(handle) != FALSE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// The folder part of `path`, with its separator, as GetTempFileNameA takes it;
+// "." for a bare name.
+std::string folderOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? "." : path.substr(0, separator + 1);
+}
+
+// Largest piece handed to one ReadFile or WriteFile call.
+constexpr std::size_t kChunk = 1u << 30;
+
+bool writeAll(HANDLE file, std::span<const std::uint8_t> content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min(content.size() - done, kChunk));
+        DWORD written = 0;
+        if (!WriteFile(file, content.data() + done, piece, &written, nullptr) || written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// A new file beside `path` holding `content`, flushed and closed; its name, or
+// the empty text on failure, when nothing of it remains.
+std::string writeTemporary(const std::string& path, std::span<const std::uint8_t> content) {
+    char temp[MAX_PATH];
+    if (GetTempFileNameA(folderOf(path).c_str(), "vtl", 0, temp) == 0) {
+        return {};
+    }
+    Handle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    const bool ok = file.valid() && writeAll(file.get(), content) && FlushFileBuffers(file.get()) &&
+                    file.close();
+    if (!ok) {
+        file.close();
+        DeleteFileA(temp);
+        return {};
+    }
+    return temp;
+}
+
+bool fileId(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    Handle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.valid() && GetFileInformationByHandle(file.get(), &info);
+}
+
+} // namespace
+
+std::string resolveBelow(const std::string& folder, std::string_view tail) {
+    // The file system itself ignores letter case.
+    return folder + std::string(tail);
+}
+
+bool fileExists(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    const HANDLE find = FindFirstFileA(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(find);
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool directoryExists(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool listMatching(const std::string& directory, std::string_view suffix,
+                  std::vector<std::string>& names) {
+    names.clear();
+    const std::string pattern = directory + "\\*" + std::string(suffix);
+    WIN32_FIND_DATAA data;
+    const HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        // An existing folder without a match is an empty list, not an error.
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    do {
+        names.emplace_back(data.cFileName);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return true;
+}
+
+bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
+    content.clear();
+    // Others may read but not write while the file is read. A directory
+    // cannot be opened this way.
+    Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size;
+    if (!file.valid() || !GetFileSizeEx(file.get(), &size)) {
+        return false;
+    }
+    try {
+        content.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min(content.size() - done, kChunk));
+        DWORD read = 0;
+        if (!ReadFile(file.get(), content.data() + done, piece, &read, nullptr) || read == 0) {
+            content.clear();
+            return false;
+        }
+        done += read;
+    }
+    return true;
+}
+
+WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content) {
+    const std::string temp = writeTemporary(path, content);
+    if (temp.empty()) {
+        return WriteResult::Failed;
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target.
+    if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return WriteResult::Written;
+    }
+    const DWORD error = GetLastError();
+    DeleteFileA(temp.c_str());
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? WriteResult::Exists
+                                                                       : WriteResult::Failed;
+}
+
+bool replaceFile(const std::string& path, std::span<const std::uint8_t> content) {
+    const std::string temp = writeTemporary(path, content);
+    if (temp.empty()) {
+        return false;
+    }
+    if (MoveFileExA(temp.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    DeleteFileA(temp.c_str());
+    return false;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION infoA;
+    BY_HANDLE_FILE_INFORMATION infoB;
+    return fileId(a, infoA) && fileId(b, infoB) &&
+           infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+           infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+           infoA.nFileIndexLow == infoB.nFileIndexLow;
+}
+
+bool deleteFile(const std::string& path) {
+    // DeleteFileA itself refuses a read-only file.
+    return DeleteFileA(path.c_str()) != FALSE;
+}
+
+} // namespace vantrel::platform
