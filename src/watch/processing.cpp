@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
-#include <future>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantrel::watch {
@@ -67,33 +70,127 @@ bool publish(const std::string& source, const std::string& target,
     return false;
 }
 
-// One run's state. While one target is written and flushed to disk on a
-// helper thread, the next file is read and encoded here, so the wait for the
-// disk overlaps the encoding; each source is still deleted only once its own
-// target is on disk, and a failing target stops the run before the next one
-// is written. The quality is taken once, at the first picture.
+// Writes a run's targets in order on a thread of its own, so that the wait for
+// the disk overlaps the encoding of the next files. A target that fails stops
+// it: the targets queued after it are dropped and their sources stay.
+class TargetWriter {
+public:
+    struct Job {
+        std::string source;
+        std::string target;
+        const std::vector<std::uint8_t>* content;
+    };
+
+    TargetWriter() : thread_([this] { work(); }) {}
+
+    // Writes what is still queued, unless a target has failed.
+    ~TargetWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    TargetWriter(const TargetWriter&) = delete;
+    TargetWriter& operator=(const TargetWriter&) = delete;
+
+    // Waits until at most `pending` targets are still to be written. False
+    // once a target has failed; rethrows what writing it threw.
+    bool waitUntilPending(std::size_t pending) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || queue_.size() + (busy_ ? 1 : 0) <= pending; });
+        if (error_) {
+            std::rethrow_exception(std::exchange(error_, nullptr));
+        }
+        return !failed_;
+    }
+
+    void submit(Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            const Job job = std::move(queue_.front());
+            queue_.pop_front();
+            if (failed_) {
+                continue;
+            }
+            busy_ = true;
+            lock.unlock();
+            bool written = false;
+            std::exception_ptr error;
+            try {
+                written = publish(job.source, job.target, *job.content, existing_);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            busy_ = false;
+            if (!written) {
+                failed_ = true;
+                error_ = error;
+                queue_.clear();
+            }
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    bool busy_ = false;
+    bool failed_ = false;
+    bool closing_ = false;
+    std::exception_ptr error_;
+    std::vector<std::uint8_t> existing_;
+    // Last, so that it starts once everything it uses exists.
+    std::thread thread_;
+};
+
+// One run's state. The files are read and encoded here while the writer puts
+// the targets of the files before them on disk; each source is still deleted
+// only once its own target is there. The quality is taken once, at the first
+// picture.
 class Run {
 public:
     Run(ProcessingAction action, WatchHost& host) : action_(action), host_(host) {}
 
-    // False when this entry or the target before it failed.
+    // False when this entry, or a target before it, failed.
     bool handle(const std::string& name) {
-        Buffers& buffers = buffers_[current_];
-        const std::string source = screenshotsFolder(host_) + "/" + name;
-        if (!platform::readFile(source, buffers.source)) {
+        // The content buffer of the target queued kSlots files ago is reused.
+        if (!writer_.waitUntilPending(kSlots - 1)) {
             return false;
         }
+        std::vector<std::uint8_t>& content = contents_[next_];
+        const std::string source = screenshotsFolder(host_) + "/" + name;
         std::string target;
         if (action_ == ProcessingAction::Move) {
+            if (!platform::readFile(source, content)) {
+                return false;
+            }
             target = host_.copyScreenshotsFolder() + "/" + name;
         } else {
-            if (!image::readBmp(buffers.source, picture_)) {
+            if (!platform::readFile(source, sourceBytes_) ||
+                !image::readBmp(sourceBytes_, picture_)) {
                 return false;
             }
             if (!quality_) {
                 quality_ = std::clamp(100 - host_.jpgCompression(), 0, 100);
             }
-            if (!image::encodeJpeg(picture_, *quality_, buffers.jpeg)) {
+            if (!image::encodeJpeg(picture_, *quality_, content)) {
                 return false;
             }
             const std::string folder = action_ == ProcessingAction::Convert
@@ -101,46 +198,28 @@ public:
                                            : host_.copyScreenshotsFolder();
             target = folder + "/" + jpegName(name);
         }
-        if (!settle()) {
-            return false;
-        }
-        const std::vector<std::uint8_t>& content =
-            action_ == ProcessingAction::Move ? buffers.source : buffers.jpeg;
-        auto task = [source, target, &content, &buffers] {
-            return publish(source, target, content, buffers.existing);
-        };
-        try {
-            publishing_ = std::async(std::launch::async, task);
-        } catch (const std::system_error&) {
-            // No thread to be had: write it here and now.
-            std::promise<bool> done;
-            done.set_value(task());
-            publishing_ = done.get_future();
-        }
-        current_ ^= 1;
+        writer_.submit({source, target, &content});
+        next_ = (next_ + 1) % kSlots;
         return true;
     }
 
-    // Waits for the target under way, if any; false when it failed.
-    bool settle() { return !publishing_.valid() || publishing_.get(); }
+    // Waits for the targets still queued; false when one of them failed.
+    bool finish() { return writer_.waitUntilPending(0); }
 
 private:
-    struct Buffers {
-        std::vector<std::uint8_t> source;
-        std::vector<std::uint8_t> jpeg;
-        std::vector<std::uint8_t> existing;
-    };
+    // How many files the reading and encoding may run ahead of the disk, plus one.
+    static constexpr std::size_t kSlots = 4;
 
     ProcessingAction action_;
     WatchHost& host_;
     std::optional<int> quality_;
+    std::vector<std::uint8_t> sourceBytes_;
     image::Picture picture_;
-    // One set for the file being prepared, one for the target being written.
-    std::array<Buffers, 2> buffers_;
-    int current_ = 0;
-    // Last, so that it is destroyed first: a pending write finishes before
-    // the buffers it reads go away.
-    std::future<bool> publishing_;
+    std::array<std::vector<std::uint8_t>, kSlots> contents_;
+    std::size_t next_ = 0;
+    // Last, so that it is destroyed first: the queued targets are written
+    // before the buffers they refer to go away.
+    TargetWriter writer_;
 };
 
 } // namespace
@@ -180,9 +259,9 @@ bool ProcessScreenshots(ProcessingAction action, WatchHost& host) {
                 break;
             }
         }
-        // The last target, or the one before a failing entry, is finished
-        // before the tray goes back to idle.
-        completed = run.settle() && completed;
+        // The targets queued before the end, or before a failing entry, are
+        // written before the tray goes back to idle.
+        completed = run.finish() && completed;
     } catch (const std::exception&) {
         // Memory exhausted, or any other fault below: the run stops as for a
         // failing file.
