@@ -256,23 +256,15 @@ std::uint8_t* rowStart(Picture& picture, std::int64_t fileRow, bool topDown) {
     return picture.rgb.data() + static_cast<std::size_t>(row) * picture.width * 3;
 }
 
-void decodeBgr24(const std::uint8_t* src, std::size_t stride, bool topDown, Picture& picture) {
+// Blue, green, red in each pixel's first three bytes: 24-bit pixels, or 32-bit
+// ones whose fourth byte is unused. A template argument keeps the step a
+// constant in this, the screenshots' hot loop.
+template <int PixelBytes>
+void decodeBgr(const std::uint8_t* src, std::size_t stride, bool topDown, Picture& picture) {
     for (std::int64_t y = 0; y < picture.height; ++y) {
         std::uint8_t* d = rowStart(picture, y, topDown);
         const std::uint8_t* s = src + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < picture.width; ++x, s += 3, d += 3) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-        }
-    }
-}
-
-void decodeBgrx32(const std::uint8_t* src, std::size_t stride, bool topDown, Picture& picture) {
-    for (std::int64_t y = 0; y < picture.height; ++y) {
-        std::uint8_t* d = rowStart(picture, y, topDown);
-        const std::uint8_t* s = src + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < picture.width; ++x, s += 4, d += 3) {
+        for (int x = 0; x < picture.width; ++x, s += PixelBytes, d += 3) {
             d[0] = s[2];
             d[1] = s[1];
             d[2] = s[0];
@@ -456,10 +448,10 @@ bool readBmp(std::span<const std::uint8_t> file, Picture& picture, std::string* 
     picture.rgb.resize(static_cast<std::size_t>(bytes));
     const auto rowStride = static_cast<std::size_t>(stride);
     if (h.bitCount == 24) {
-        decodeBgr24(pixels, rowStride, h.topDown, picture);
+        decodeBgr<3>(pixels, rowStride, h.topDown, picture);
     } else if (h.bitCount == 32 && h.masks[0] == 0x00FF0000 && h.masks[1] == 0x0000FF00 &&
                h.masks[2] == 0x000000FF) {
-        decodeBgrx32(pixels, rowStride, h.topDown, picture);
+        decodeBgr<4>(pixels, rowStride, h.topDown, picture);
     } else if (h.bitCount >= 16) {
         decodeMasked(pixels, rowStride, h, picture);
     } else {

@@ -4,6 +4,7 @@
 
 #include "e2e/desktop.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "support/xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -32,6 +31,7 @@ using vantrel::e2e::WindowId;
 using vantrel::e2e::WmState;
 using vantrel::test::ChildOptions;
 using vantrel::test::ChildProcess;
+using vantrel::test::readText;
 using vantrel::test::XvfbServer;
 
 namespace {
@@ -53,14 +53,9 @@ bool eventually(const std::function<bool()>& condition,
     return true;
 }
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The key=value lines of the file's [Settings] section, in order.
 std::vector<std::pair<std::string, std::string>> settingsKeys(const fs::path& file) {
-    std::istringstream in(readAll(file));
+    std::istringstream in(readText(file));
     std::vector<std::pair<std::string, std::string>> keys;
     std::string line;
     bool inSection = false;
@@ -81,7 +76,7 @@ std::vector<std::pair<std::string, std::string>> settingsKeys(const fs::path& fi
 // Width and height from the baseline frame header of a JPEG file; nothing when
 // the file is no baseline JPEG.
 std::optional<std::pair<int, int>> baselineJpegSize(const fs::path& file) {
-    const std::string data = readAll(file);
+    const std::string data = readText(file);
     if (data.size() < 4 || static_cast<unsigned char>(data[0]) != 0xff ||
         static_cast<unsigned char>(data[1]) != 0xd8)
         return std::nullopt;
@@ -112,9 +107,6 @@ std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::stri
 class VantrelOnADesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vantrel-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
         program_ = root_ / "bin" / "vantrel";
         fs::create_directories(program_.parent_path());
         fs::copy_file(VANTREL_PROGRAM, program_);
@@ -133,8 +125,6 @@ protected:
         children_.clear();
         desktop_.reset();
         x_.reset();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     // Puts up a notification area, as a desktop panel does.
@@ -204,6 +194,20 @@ protected:
         return found;
     }
 
+    // A minimised (iconic) window of the program, once there is one. Made an ordinary
+    // window to be listed in the taskbar, it may be a new X window.
+    std::optional<WindowId> awaitMinimisedWindow() {
+        std::optional<WindowId> found;
+        eventually([&] {
+            for (const WindowId candidate : desktop_->windowsOfInstance("vantrel")) {
+                if (desktop_->wmState(candidate) == WmState::Iconic)
+                    found = candidate;
+            }
+            return found.has_value();
+        });
+        return found;
+    }
+
     bool awaitNoWindow(const std::string& title) {
         return eventually([&] { return desktop_->windowsTitled(title).empty(); });
     }
@@ -260,7 +264,8 @@ protected:
         return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     }
 
-    fs::path root_;
+    vantrel::test::TempDir folder_;
+    const fs::path root_ = folder_.path();
     fs::path program_;
     std::unique_ptr<XvfbServer> x_;
     std::unique_ptr<Desktop> desktop_;
@@ -380,7 +385,7 @@ TEST_F(VantrelOnADesktop, SecondInstanceIsRefusedAndTouchesNoFile) {
     writeSettings("disable", true, "");
     ChildProcess& first = startVantrel();
     ASSERT_TRUE(awaitTrayIcon());
-    const std::string before = readAll(settingsFile());
+    const std::string before = readText(settingsFile());
     const auto changedBefore = fs::last_write_time(settingsFile());
 
     ChildProcess& second = startVantrel();
@@ -391,7 +396,7 @@ TEST_F(VantrelOnADesktop, SecondInstanceIsRefusedAndTouchesNoFile) {
     desktop_->close(*box);
     EXPECT_EQ(exitCode(second.waitFor(kDeadline)), 0);
 
-    EXPECT_EQ(readAll(settingsFile()), before);
+    EXPECT_EQ(readText(settingsFile()), before);
     EXPECT_EQ(fs::last_write_time(settingsFile()), changedBefore);
     EXPECT_FALSE(first.waitFor(0ms)) << "the first instance ended";
 }
@@ -480,15 +485,8 @@ TEST_F(VantrelOnADesktop, WithoutATrayClosingMinimisesTheWindow) {
     ASSERT_TRUE(window);
 
     desktop_->close(*window);
-    std::optional<WindowId> minimised;
-    EXPECT_TRUE(eventually([&] {
-        // Made an ordinary window to be listed in the taskbar, it may be a new X window.
-        for (const WindowId candidate : desktop_->windowsOfInstance("vantrel")) {
-            if (desktop_->wmState(candidate) == WmState::Iconic)
-                minimised = candidate;
-        }
-        return minimised.has_value();
-    })) << "closing did not minimise the window";
+    const auto minimised = awaitMinimisedWindow();
+    EXPECT_TRUE(minimised) << "closing did not minimise the window";
     if (minimised) {
         EXPECT_TRUE(desktop_->listedInTaskbars(*minimised)) << "the window is out of reach";
     }
@@ -498,14 +496,8 @@ TEST_F(VantrelOnADesktop, WithoutATrayClosingMinimisesTheWindow) {
 TEST_F(VantrelOnADesktop, WithoutATrayMinimisedStartShowsTheWindowMinimised) {
     writeSettings("disable", true, "");
     ChildProcess& vantrel = startVantrel();
-    std::optional<WindowId> window;
-    ASSERT_TRUE(eventually([&] {
-        for (const WindowId candidate : desktop_->windowsOfInstance("vantrel")) {
-            if (desktop_->wmState(candidate) == WmState::Iconic)
-                window = candidate;
-        }
-        return window.has_value();
-    })) << "no minimised window";
+    const auto window = awaitMinimisedWindow();
+    ASSERT_TRUE(window) << "no minimised window";
     EXPECT_TRUE(desktop_->listedInTaskbars(*window)) << "the window is out of reach";
     EXPECT_FALSE(vantrel.waitFor(0ms));
 }

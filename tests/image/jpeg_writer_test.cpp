@@ -1,6 +1,7 @@
 #include "bmp_builder.h"
 #include "image/bmp_reader.h"
 #include "image/jpeg_writer.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -40,17 +39,6 @@ Bytes noisyBmp(int width, int height, unsigned seed) {
     return test::buildBmp(layout);
 }
 
-Bytes readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const Bytes& data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
-}
-
 // Runs a program without a shell and gives its exit status, or -1.
 int run(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -69,29 +57,6 @@ int run(const std::vector<std::string>& arguments) {
     }
     return WEXITSTATUS(status);
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-image-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempDir() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            fs::remove_all(path_, ignored);
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct CjpegCase {
     std::string name;
@@ -112,17 +77,16 @@ TEST_P(JpegMatchesCjpeg, ByteForByte) {
     const CjpegCase& c = GetParam();
     const std::string cjpeg = VANTREL_CJPEG;
     ASSERT_TRUE(fs::exists(cjpeg)) << "cjpeg (libjpeg-turbo-progs) is required, found: " << cjpeg;
-    TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    vantrel::test::TempDir dir;
 
     const Bytes bmp = noisyBmp(c.width, c.height, static_cast<unsigned>(c.width * 31 + c.quality));
     const fs::path source = dir.path() / "shot.bmp";
     const fs::path reference = dir.path() / "shot.jpg";
-    writeFile(source, bmp);
+    vantrel::test::writeBytes(source, bmp);
     ASSERT_EQ(run({cjpeg, "-dct", "float", "-quality", std::to_string(c.quality), "-baseline",
                    "-outfile", reference.string(), source.string()}),
               0);
-    const Bytes expected = readFile(reference);
+    const Bytes expected = vantrel::test::readBytes(reference);
     ASSERT_FALSE(expected.empty());
 
     Picture picture;

@@ -1,19 +1,20 @@
 #include "platform/file_system.h"
 
-#include "temp_dir.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace platform = vantrel::platform;
 using platform::WriteResult;
+using vantrel::test::FileSizeLimit;
 using vantrel::test::folderContents;
 using vantrel::test::permissions;
 using vantrel::test::readText;
@@ -28,31 +29,17 @@ std::vector<std::uint8_t> bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-// Lowers the file size limit so that a write stops with EFBIG part way, as on
-// a full disk; permission bits would not stop a test running as root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 constexpr rlim_t kSmallLimit = 4096;
 const std::string kLargeText(64 * 1024, 'x');
+
+// What `write` gives, run under kSmallLimit when `limitFileSize` is set.
+template <typename Write> auto underLimit(bool limitFileSize, Write write) {
+    std::optional<FileSizeLimit> limit;
+    if (limitFileSize) {
+        limit.emplace(kSmallLimit);
+    }
+    return write();
+}
 
 // ---------------------------------------------------------------- resolveBelow
 
@@ -294,14 +281,8 @@ TEST_P(WriteNewFile, PublishesCompleteFilesOnly) {
     TempDir dir;
     c.prepare(dir);
     const std::string content = c.limitFileSize ? kLargeText : "new";
-    WriteResult result;
-    {
-        std::optional<FileSizeLimit> limit;
-        if (c.limitFileSize) {
-            limit.emplace(kSmallLimit);
-        }
-        result = platform::writeNewFile(dir / c.target, bytes(content));
-    }
+    const WriteResult result = underLimit(
+        c.limitFileSize, [&] { return platform::writeNewFile(dir / c.target, bytes(content)); });
     EXPECT_EQ(result, c.expected);
     Contents expected = c.after;
     if (c.expected == WriteResult::Written) {
@@ -381,14 +362,8 @@ TEST_P(ReplaceFile, ReplacesWholeOrNotAtAll) {
     TempDir dir;
     c.prepare(dir);
     const std::string content = c.limitFileSize ? kLargeText : "new";
-    bool result;
-    {
-        std::optional<FileSizeLimit> limit;
-        if (c.limitFileSize) {
-            limit.emplace(kSmallLimit);
-        }
-        result = platform::replaceFile(dir / c.target, bytes(content));
-    }
+    const bool result = underLimit(
+        c.limitFileSize, [&] { return platform::replaceFile(dir / c.target, bytes(content)); });
     EXPECT_EQ(result, c.expected);
     Contents expected = c.after;
     if (c.expected) {

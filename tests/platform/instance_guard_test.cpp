@@ -1,7 +1,7 @@
 #include "platform/instance_guard.h"
 
 #include "scoped_env.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

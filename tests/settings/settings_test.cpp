@@ -1,41 +1,21 @@
 #include "settings/settings.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 using namespace vantrel::settings;
+using vantrel::test::readText;
+using vantrel::test::TempDir;
+using vantrel::test::writeText;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-settings-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writeText(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct OutcomeCase {
     const char* name;
@@ -45,7 +25,7 @@ struct OutcomeCase {
 
 class ActionOutcome : public testing::TestWithParam<OutcomeCase> {
 protected:
-    TempFolder folder;
+    TempDir folder;
 };
 
 TEST_P(ActionOutcome, LastActionKeyReadingTrueWins) {
@@ -74,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadSettings, MissingOrGarbledFileGivesTheDefaults) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path ini = folder.path() / "vantrel.ini";
     for (const bool garbled : {false, true}) {
         if (garbled)
@@ -92,7 +72,7 @@ TEST(LoadSettings, MissingOrGarbledFileGivesTheDefaults) {
 }
 
 TEST(LoadSettings, ClampsIntervalAndCompressionLikeTheControls) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path ini = folder.path() / "vantrel.ini";
     const struct {
         const char* timer;
@@ -114,7 +94,7 @@ TEST(LoadSettings, ClampsIntervalAndCompressionLikeTheControls) {
 }
 
 TEST(SaveSettings, FreshFileHoldsTheTenKeysInOrder) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path ini = folder.path() / "vantrel.ini";
     Settings s;
     s.UtFolder = "/home/player/ut2004";
@@ -141,7 +121,7 @@ TEST(SaveSettings, FreshFileHoldsTheTenKeysInOrder) {
 }
 
 TEST(SaveSettings, RewritesKeysInPlaceAndKeepsEverythingElse) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path ini = folder.path() / "vantrel.ini";
     writeText(ini, "; kept comment\n"
                    "[Window]\n"
@@ -180,7 +160,7 @@ TEST(SaveSettings, RewritesKeysInPlaceAndKeepsEverythingElse) {
 }
 
 TEST(SaveSettings, RoundTripsEveryValue) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path ini = folder.path() / "vantrel.ini";
     for (const auto action :
          {std::optional(ProcessingAction::Convert), std::optional(ProcessingAction::Move),
@@ -206,7 +186,7 @@ TEST(SaveSettings, RoundTripsEveryValue) {
 }
 
 TEST(SaveSettings, UnwritablePlaceReportsThePathAndCreatesNothing) {
-    TempFolder folder;
+    TempDir folder;
     writeText(folder.path() / "not-a-folder", "x");
     const fs::path ini = folder.path() / "not-a-folder" / "vantrel.ini";
     try {
@@ -220,7 +200,7 @@ TEST(SaveSettings, UnwritablePlaceReportsThePathAndCreatesNothing) {
 }
 
 TEST(SaveSettings, FailedSaveLeavesTheOldFileWhole) {
-    TempFolder folder;
+    TempDir folder;
     // A folder in the settings file's place cannot be replaced by a file.
     const fs::path ini = folder.path() / "vantrel.ini";
     fs::create_directory(ini);

@@ -7,6 +7,8 @@
 // keeps it until standard input closes or the time-out passes. The window is
 // destroyed, and the server has confirmed it, before the program ends.
 
+#include "support/x_wait.h"
+
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -22,6 +24,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vantrel::test::millisecondsLeft;
+using vantrel::test::waitMapped;
 
 struct Arguments {
     bool framed = false;
@@ -86,38 +90,6 @@ void setClass(xcb_connection_t* c, xcb_window_t window, const std::string& insta
 
 void roundTrip(xcb_connection_t* c) {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
-
-int millisecondsLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// Waits until `window` is mapped; a window manager may map it only after
-// reparenting it into its frame.
-bool waitMapped(xcb_connection_t* c, xcb_window_t window, Clock::time_point deadline) {
-    pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
-    for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                                reinterpret_cast<xcb_map_notify_event_t*>(event)->window == window;
-            std::free(event);
-            if (mapped) {
-                return true;
-            }
-        }
-        if (xcb_connection_has_error(c) != 0) {
-            return false;
-        }
-        const int left = millisecondsLeft(deadline);
-        if (left == 0) {
-            return false;
-        }
-        if (::poll(&pfd, 1, left) < 0 && errno != EINTR) {
-            return false;
-        }
-    }
 }
 
 // Waits until standard input closes, the connection breaks or time runs out.

@@ -1,6 +1,7 @@
 #include "support/xvfb_server.h"
 
 #include "support/child_process.h"
+#include "support/x_wait.h"
 
 #include <xcb/xcb.h>
 
@@ -52,13 +53,12 @@ bool readReadyLine(int fd) {
     const auto deadline = Clock::now() + kStartTimeout;
     std::string text;
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
+        const int left = millisecondsLeft(deadline);
+        if (left == 0) {
             return false;
         }
         pollfd pfd{fd, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(&pfd, 1, left);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -121,28 +121,6 @@ bool clientListEmpty(xcb_connection_t* c) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const auto list = windowProperty(c, root, atom(c, "_NET_CLIENT_LIST"));
     return list && list->empty();
-}
-
-// Waits at most `timeout` for `window` to be mapped.
-bool waitMapped(xcb_connection_t* c, xcb_window_t window, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
-    for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                                reinterpret_cast<xcb_map_notify_event_t*>(event)->window == window;
-            std::free(event);
-            if (mapped) {
-                return true;
-            }
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || xcb_connection_has_error(c) != 0) {
-            return false;
-        }
-        ::poll(&pfd, 1, static_cast<int>(left.count()));
-    }
 }
 
 } // namespace
@@ -269,7 +247,7 @@ void XvfbServer::startWindowManager() {
         while (!ready && goingOn()) {
             xcb_map_window(c, probe);
             xcb_flush(c);
-            ready = waitMapped(c, probe, std::chrono::milliseconds(500));
+            ready = waitMapped(c, probe, Clock::now() + std::chrono::milliseconds(500));
         }
         xcb_destroy_window(c, probe);
         // Tests that look at the client list find it empty at first.

@@ -4,35 +4,13 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 #include <jpeglib.h>
 
 namespace vantrel::watch::test {
 
 using settings::ProcessingAction;
-
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vantrel-watch-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    // Read-only leftovers would not stop the removal, but restore them anyway.
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(path_, ignored);
-}
 
 GameFolder::GameFolder()
     : game(temp.path() / "UT2004"), shots(game / "ScreenShots"), copyTo(temp.path() / "Copied") {
@@ -166,20 +144,6 @@ double meanDifference(const image::Picture& a, const image::Picture& b) {
     return total / static_cast<double>(a.rgb.size());
 }
 
-Bytes readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& file, const Bytes& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + file.string());
-    }
-}
-
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code ignored;
@@ -188,21 +152,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) {
-        throw std::runtime_error("setrlimit failed");
-    }
-}
-
-FileSizeLimit::~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedHandler_);
 }
 
 std::string actionName(ProcessingAction action) {

@@ -2,6 +2,8 @@
 
 #include "image/picture.h"
 #include "settings/settings.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 #include "watch/watch_cycle.h"
 #include "watch/watch_host.h"
 
@@ -11,7 +13,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace vantrel::watch::test {
@@ -19,24 +20,15 @@ namespace vantrel::watch::test {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// A folder made with mkdtemp and removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using vantrel::test::FileSizeLimit;
+using vantrel::test::readBytes;
+using vantrel::test::writeBytes;
 
 // A game installation as the game leaves it, with the letter case of a real
 // one: "System/UT2004.exe" and "ScreenShots/", and a copy-to folder beside it.
 struct GameFolder {
     GameFolder();
-    TempFolder temp;
+    vantrel::test::TempDir temp;
     fs::path game;
     fs::path shots;
     fs::path copyTo;
@@ -52,24 +44,8 @@ image::Picture decodeJpeg(const Bytes& jpeg);
 // The mean absolute difference of two pictures of one size, per channel value.
 double meanDifference(const image::Picture& a, const image::Picture& b);
 
-Bytes readBytes(const fs::path& file);
-void writeBytes(const fs::path& file, const Bytes& bytes);
 // The names in a folder, sorted; empty when the folder does not exist.
 std::vector<std::string> namesIn(const fs::path& folder);
-
-// Lowers the file size limit with SIGXFSZ ignored, so a write beyond it fails
-// with EFBIG midway instead of killing the process; restores both when done.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*savedHandler_)(int) = nullptr;
-};
 
 std::string actionName(settings::ProcessingAction action);
 
