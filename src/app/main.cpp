@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -51,8 +52,12 @@ int main(int argc, char* argv[]) {
     // settings are still saved.
     vantrel::ui::onSessionEnd(FrmVantrel.get(), [&FrmVantrel] { FrmVantrel->Exit1Click(nullptr); });
     FrmVantrel->FormCreate(FrmVantrel.get());
-    if (!FrmVantrel->Terminated())
-        QApplication::exec();
+    // An end asked for before the loop runs (Exit during the first-run notice) leaves Qt
+    // ready to quit every loop at once, the error box's below included; running the
+    // loop just to leave it clears that.
+    if (FrmVantrel->Terminated())
+        QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
 
     // The window goes first, as it is being destroyed; an error of the save then stands alone.
     FrmVantrel->hide();

@@ -42,11 +42,13 @@ QString boxText(const std::string& text) {
     return QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-// A box that is modal for the whole program, with no owner: the window may be hidden.
-QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const char* caption,
+// Modal for the options window only: an X11 tray icon is a window of its own, and a
+// box modal for the whole program would block its clicks while the box is up.
+QMessageBox::StandardButton messageBox(QWidget* owner, QMessageBox::Icon icon, const char* caption,
                                        const std::string& text,
                                        QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, QString::fromLatin1(caption), boxText(text), buttons);
+    QMessageBox box(icon, QString::fromLatin1(caption), boxText(text), buttons, owner);
+    box.setWindowModality(Qt::WindowModal);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -100,7 +102,7 @@ void TFrmVantrel::FormCreate(QObject*) {
     }
 
     if (FirstRun) {
-        messageBox(QMessageBox::Information, "First Run", kFirstRunText, QMessageBox::Ok);
+        messageBox(this, QMessageBox::Information, "First Run", kFirstRunText, QMessageBox::Ok);
         FirstRun = false;
     }
 }
@@ -265,7 +267,7 @@ void TFrmVantrel::showWindow() {
 }
 
 void TFrmVantrel::showWarning(const std::string& text) {
-    messageBox(QMessageBox::Information, "Warning", text, QMessageBox::Ok);
+    messageBox(this, QMessageBox::Information, "Warning", text, QMessageBox::Ok);
 }
 
 bool TFrmVantrel::gameFolderValid() const {
@@ -277,7 +279,7 @@ bool TFrmVantrel::copyFolderValid() const {
 }
 
 bool TFrmVantrel::askToRespecify(const char* question) {
-    return messageBox(QMessageBox::Question, "Warning", question,
+    return messageBox(this, QMessageBox::Question, "Warning", question,
                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -477,6 +477,49 @@ TEST_F(VantrelOnADesktop, UnwritableSettingsAreReportedAtTheEnd) {
     EXPECT_TRUE(fs::is_directory(settingsFile()));
 }
 
+TEST_F(VantrelOnADesktop, EndDuringTheFirstRunNoticeStillReportsUnwritableSettings) {
+    fs::create_directory(settingsFile());
+    ChildProcess& vantrel = startVantrel();
+    const auto notice = awaitWindow("First Run");
+    ASSERT_TRUE(notice);
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window);
+
+    // The end comes before the program's loop has started.
+    vantrel.signal(SIGTERM);
+    std::optional<WindowId> error;
+    ASSERT_TRUE(eventually([&] {
+        for (const WindowId candidate : desktop_->windowsTitled("Vantrel")) {
+            if (candidate != *window)
+                error = candidate;
+        }
+        return error.has_value();
+    })) << "no error box";
+    EXPECT_FALSE(vantrel.waitFor(200ms)) << "ended before the error was dismissed";
+    desktop_->close(*error);
+    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+}
+
+TEST_F(VantrelOnADesktop, TrayIconAnswersWhileTheFirstRunNoticeIsUp) {
+    startTray();
+    writeSettings({{"Minimized", "1"}, {"disable", "1"}, {"firstrun", "1"}});
+    ChildProcess& vantrel = startVantrel();
+    const auto notice = awaitWindow("First Run");
+    ASSERT_TRUE(notice);
+    const auto icon = awaitTrayIcon();
+    ASSERT_TRUE(icon) << "no tray icon after a minimised start";
+
+    ASSERT_TRUE(clickUntil(*icon, 1, [&] { return !desktop_->windowsTitled("Vantrel").empty(); }))
+        << "a left click on the icon did nothing while the notice was up";
+    EXPECT_TRUE(eventually([&] { return trayIcons().empty(); })) << "icon and window are both up";
+    EXPECT_FALSE(desktop_->windowsTitled("First Run").empty());
+
+    desktop_->close(*notice);
+    ASSERT_TRUE(awaitNoWindow("First Run"));
+    vantrel.signal(SIGTERM);
+    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+}
+
 // Without a notification area, hiding the window would leave the program out of reach.
 TEST_F(VantrelOnADesktop, WithoutATrayClosingMinimisesTheWindow) {
     writeSettings("disable", false, "");
