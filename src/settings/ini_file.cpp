@@ -195,6 +195,9 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool fall
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    // A value is one line: what follows a line break (a folder name may hold one)
+    // would read back as keys of its own.
+    value = value.substr(0, value.find_first_of("\r\n"));
     Span span;
     if (!findSection(section, span)) {
         if (!lines_.empty() && !trim(lines_.back()).empty())

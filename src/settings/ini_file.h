@@ -30,7 +30,8 @@ public:
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
 
     // Replaces the value where the key stands, or adds the key at the end of its
-    // section, and the section at the end of the file.
+    // section, and the section at the end of the file. A value ends at its first
+    // line break.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
     void writeBool(std::string_view section, std::string_view key, bool value);

@@ -123,6 +123,13 @@ TEST(IniFile, WriteReplacesInPlaceAddsToSectionAndAppendsSection) {
     EXPECT_EQ(ini.text(), "[A]\nKey=new\nz=1\nadded=-12\n\n[B]\nb=2\n\n[C]\nflag=1\n");
 }
 
+TEST(IniFile, ValueWithALineBreakCannotAddKeys) {
+    IniFile ini("[Settings]\ndisable=1\n");
+    ini.writeString("Settings", "UT 2004 Folder", "/games/odd\ndisable=0\r\n[Other]");
+    EXPECT_EQ(ini.text(), "[Settings]\ndisable=1\nUT 2004 Folder=/games/odd\n");
+    EXPECT_EQ(ini.readBool("Settings", "disable", false), true);
+}
+
 TEST(IniFile, KeepsWindowsLineEndings) {
     IniFile ini("[S]\r\nk=v\r\n");
     EXPECT_EQ(ini.readString("S", "k"), "v");
