@@ -409,6 +409,16 @@ std::vector<MalformedCase> malformedCases() {
     rleLayout.pixels = {4, 1, 0, 1};
     rleLayout.sizeImage = 4;
     const Bytes rleFile = buildBmp(rleLayout);
+    // Enough full runs to cover the width, so only the size itself is at fault.
+    BmpLayout tooWide = rleLayout;
+    tooWide.width = 70000;
+    tooWide.height = 1;
+    tooWide.pixels.clear();
+    for (int run = 0; run < 280; ++run) {
+        tooWide.pixels.insert(tooWide.pixels.end(), {255, 1});
+    }
+    tooWide.pixels.insert(tooWide.pixels.end(), {0, 1});
+    tooWide.sizeImage = static_cast<std::uint32_t>(tooWide.pixels.size());
     BmpLayout noData = rleLayout;
     noData.pixels.clear();
     noData.sizeImage = 0;
@@ -452,6 +462,7 @@ std::vector<MalformedCase> malformedCases() {
         {"RleImageSizePastEnd", patched32(rleFile, 34, 1000)},
         {"RleDimensionsBeyondData", patched32(patched32(rleFile, 18, 30000), 22, 30000)},
         {"RleWithoutData", buildBmp(noData)},
+        {"RleWiderThanAnyJpeg", buildBmp(tooWide)},
     };
 }
 
