@@ -294,8 +294,8 @@ WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> 
     }
     // link() never replaces an existing name, unlike rename().
     int rc = ::link(temp.c_str(), path.c_str());
-    if (rc != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
-        // File systems without hard links (FAT) can often still rename
+    if (rc != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == ENOSYS)) {
+        // File systems without hard links (FAT, many FUSE mounts) can often still rename
         // without replacing.
         rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
     }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -17,8 +18,11 @@ namespace {
 int signalSocket[2] = {-1, -1};
 
 void noteSignal(int) {
+    // The handler may interrupt any thread between a failing call and its errno check.
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalSocket[0], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
