@@ -241,20 +241,19 @@ bool listMatching(const std::string& directory, std::string_view suffix,
 }
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
-    content.clear();
     // O_NONBLOCK keeps a FIFO of that name from hanging the open; it is
     // rejected below like anything else that is not a regular file.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) {
-        return false;
-    }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        content.clear();
         return false;
     }
     try {
         // One byte more than the size, so a file that has not grown is read
-        // to its end without a second allocation.
+        // to its end without a second allocation. The old content is not
+        // cleared first: a buffer reused for files of one size is then not
+        // zero-filled again before every read.
         std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
         std::size_t used = 0;
         content.resize(capacity);
