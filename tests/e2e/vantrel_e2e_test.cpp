@@ -260,6 +260,23 @@ protected:
         desktop_->click(area->x + area->width / 2, area->y + area->height * (2 * item + 1) / 6, 1);
     }
 
+    // Ends the program as the desktop session does, and dismisses the error box, beside
+    // the options window, that reports the settings it could not write.
+    void endAndDismissSettingsError(ChildProcess& vantrel, WindowId window) {
+        vantrel.signal(SIGTERM);
+        std::optional<WindowId> error;
+        ASSERT_TRUE(eventually([&] {
+            for (const WindowId candidate : desktop_->windowsTitled("Vantrel")) {
+                if (candidate != window)
+                    error = candidate;
+            }
+            return error.has_value();
+        })) << "no error box";
+        EXPECT_FALSE(vantrel.waitFor(200ms)) << "ended before the error was dismissed";
+        desktop_->close(*error);
+        EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+    }
+
     static int exitCode(const std::optional<int>& status) {
         return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     }
@@ -462,18 +479,7 @@ TEST_F(VantrelOnADesktop, UnwritableSettingsAreReportedAtTheEnd) {
     desktop_->close(*notice);
     ASSERT_TRUE(awaitNoWindow("First Run"));
 
-    vantrel.signal(SIGTERM);
-    std::optional<WindowId> error;
-    ASSERT_TRUE(eventually([&] {
-        for (const WindowId candidate : desktop_->windowsTitled("Vantrel")) {
-            if (candidate != *window)
-                error = candidate;
-        }
-        return error.has_value();
-    })) << "no error box";
-    EXPECT_FALSE(vantrel.waitFor(200ms)) << "ended before the error was dismissed";
-    desktop_->close(*error);
-    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+    endAndDismissSettingsError(vantrel, *window);
     EXPECT_TRUE(fs::is_directory(settingsFile()));
 }
 
@@ -486,18 +492,7 @@ TEST_F(VantrelOnADesktop, EndDuringTheFirstRunNoticeStillReportsUnwritableSettin
     ASSERT_TRUE(window);
 
     // The end comes before the program's loop has started.
-    vantrel.signal(SIGTERM);
-    std::optional<WindowId> error;
-    ASSERT_TRUE(eventually([&] {
-        for (const WindowId candidate : desktop_->windowsTitled("Vantrel")) {
-            if (candidate != *window)
-                error = candidate;
-        }
-        return error.has_value();
-    })) << "no error box";
-    EXPECT_FALSE(vantrel.waitFor(200ms)) << "ended before the error was dismissed";
-    desktop_->close(*error);
-    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+    endAndDismissSettingsError(vantrel, *window);
 }
 
 TEST_F(VantrelOnADesktop, TrayIconAnswersWhileTheFirstRunNoticeIsUp) {
