@@ -1,7 +1,9 @@
 #include "platform/instance_guard.h"
 
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 namespace vantrel::platform {
