@@ -6,6 +6,7 @@
 #include "ui/unit1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
@@ -48,6 +49,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto FrmVantrel = std::make_unique<vantrel::ui::TFrmVantrel>();
+    // The window has no icon of its own: the program's main icon applies, the same badge
+    // as the watching tray icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/main.ico")));
     // Ending the session ends the program as the tray menu's Exit does, so the
     // settings are still saved.
     vantrel::ui::onSessionEnd(FrmVantrel.get(), [&FrmVantrel] { FrmVantrel->Exit1Click(nullptr); });
