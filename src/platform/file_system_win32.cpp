@@ -82,6 +82,18 @@ std::string writeTemporary(const std::string& path, std::span<const std::uint8_t
     return temp;
 }
 
+// Letter case is folded for ASCII only, so the result does not depend on the
+// user's locale.
+char foldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool endsWithFolded(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(),
+                      [](char x, char y) { return foldCase(x) == foldCase(y); });
+}
+
 bool fileId(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     Handle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -96,13 +108,12 @@ std::string resolveBelow(const std::string& folder, std::string_view tail) {
 }
 
 bool fileExists(const std::string& path) {
-    WIN32_FIND_DATAA data;
-    const HANDLE find = FindFirstFileA(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
+    // Not FindFirstFileA: it would take "*" and "?" in the name as a pattern.
+    if (path.empty()) {
         return false;
     }
-    FindClose(find);
-    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool directoryExists(const std::string& path) {
@@ -116,33 +127,40 @@ bool directoryExists(const std::string& path) {
 bool listMatching(const std::string& directory, std::string_view suffix,
                   std::vector<std::string>& names) {
     names.clear();
-    const std::string pattern = directory + "\\*" + std::string(suffix);
+    // Every entry is listed and the suffix checked here: a pattern such as
+    // "*.bmp" also matches the short 8.3 name of "a.bmpx" or "b.bmp_old".
+    const std::string pattern = directory + "\\*";
     WIN32_FIND_DATAA data;
     const HANDLE find = FindFirstFileA(pattern.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
-        // An existing folder without a match is an empty list, not an error.
+        // An existing folder without entries is an empty list, not an error.
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
     do {
-        names.emplace_back(data.cFileName);
+        if (endsWithFolded(data.cFileName, suffix)) {
+            names.emplace_back(data.cFileName);
+        }
     } while (FindNextFileA(find, &data));
     FindClose(find);
     return true;
 }
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
-    content.clear();
     // Others may read but not write while the file is read. A directory
     // cannot be opened this way.
     Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
     if (!file.valid() || !GetFileSizeEx(file.get(), &size)) {
+        content.clear();
         return false;
     }
     try {
+        // The old content is not cleared first: a buffer reused for files of
+        // one size is then not zero-filled again before every read.
         content.resize(static_cast<std::size_t>(size.QuadPart));
     } catch (const std::bad_alloc&) {
+        content.clear();
         return false;
     }
     std::size_t done = 0;
