@@ -2,32 +2,27 @@
 
 #include "platform/instance_guard.h"
 #include "settings/settings.h"
+#include "ui/message_box.h"
 #include "ui/session_end.h"
 #include "ui/unit1.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QMessageBox>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr char kGuardName[] = "Vantrelmux";
 
-// The platform's message boxes break lines at "\r"; Qt needs "\n".
-QString boxText(const char* text) {
-    return QString::fromLocal8Bit(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
 void showAlreadyRunning() {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("doh !"),
-                    boxText("Vantrel is already running !\rPlease check ure system tray for the "
-                            "icon ;)"),
-                    QMessageBox::Ok);
-    box.exec();
+    vantrel::ui::messageBox(nullptr, QMessageBox::Information, "doh !",
+                            "Vantrel is already running !\rPlease check ure system tray for the "
+                            "icon ;)",
+                            QMessageBox::Ok);
 }
 
 } // namespace
@@ -68,9 +63,8 @@ int main(int argc, char* argv[]) {
     try {
         FrmVantrel->FormDestroy(FrmVantrel.get());
     } catch (const vantrel::settings::SettingsWriteError& error) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantrel"),
-                        QString::fromLocal8Bit(error.what()) + QLatin1Char('.'), QMessageBox::Ok);
-        box.exec();
+        vantrel::ui::messageBox(nullptr, QMessageBox::Critical, "Vantrel",
+                                std::string(error.what()) + ".", QMessageBox::Ok);
     }
     FrmVantrel.reset();
     return 0;

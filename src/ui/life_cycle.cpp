@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 #include "ui/build_config.h"
 #include "ui/icon_image.h"
+#include "ui/message_box.h"
 #include "ui/radio_button.h"
 #include "ui/spin_edit.h"
 #include "ui/track_bar.h"
@@ -36,21 +37,6 @@ constexpr char kUtFolderQuestion[] =
 constexpr char kCopyFolderQuestion[] =
     "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot "
     "directory?\rAnswer Yes to respecify, answer no to quit the program";
-
-// The platform's message boxes break lines at "\r"; some Qt styles paint it as a blank.
-QString boxText(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-// Modal for the options window only: an X11 tray icon is a window of its own, and a
-// box modal for the whole program would block its clicks while the box is up.
-QMessageBox::StandardButton messageBox(QWidget* owner, QMessageBox::Icon icon, const char* caption,
-                                       const std::string& text,
-                                       QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, QString::fromLatin1(caption), boxText(text), buttons, owner);
-    box.setWindowModality(Qt::WindowModal);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
 
 } // namespace
 
