@@ -8,16 +8,19 @@ namespace vantrel::settings {
 
 enum class ProcessingAction { Convert, ConvertMove, Move, Disabled };
 
-// The seven persisted values. The defaults are what a missing file gives.
+// The seven persisted values. A default-constructed one holds the defaults,
+// what a missing file gives.
 struct Settings {
+    Settings();
+
     std::string UtFolder;
     std::string CopyScreenshotsFolder;
-    int TimerInterval = 250;
-    int JpgCompression = 25;
-    bool StartupMinimized = false;
+    int TimerInterval;
+    int JpgCompression;
+    bool StartupMinimized;
     // None only after a file whose four action keys all read false.
-    std::optional<ProcessingAction> Action = ProcessingAction::Disabled;
-    bool FirstRun = true;
+    std::optional<ProcessingAction> Action;
+    bool FirstRun;
 };
 
 // The ranges the interval field and the compression slider hold their values in.
