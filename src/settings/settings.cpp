@@ -16,8 +16,10 @@ namespace {
 
 #ifdef _WIN32
 constexpr std::string_view kSeparators = "\\/:";
+constexpr std::string_view kUserSettingsFile = "\\Vantrel\\vantrel.ini";
 #else
 constexpr std::string_view kSeparators = "/";
+constexpr std::string_view kUserSettingsFile = "/vantrel/vantrel.ini";
 #endif
 
 constexpr std::string_view kSection = "Settings";
@@ -141,6 +143,24 @@ std::string settingsPathFor(const std::string& executablePath) {
     return folderOf(executablePath) + "vantrel.ini";
 }
 
+std::string chooseSettingsPath(const std::string& executablePath,
+                               const platform::WritePlace& beside,
+                               const std::string& userConfigFolder) {
+    // A save beside the executable needs a folder that takes new files and,
+    // where a file already is, one this user may write.
+    const bool writable = !beside.target.empty() && beside.folderWritable &&
+                          (!beside.exists || (beside.regularFile && !beside.readOnly));
+    if (writable || userConfigFolder.empty())
+        return settingsPathFor(executablePath);
+    return userConfigFolder + std::string(kUserSettingsFile);
+}
+
+std::string locateSettings(const std::string& executablePath) {
+    return chooseSettingsPath(executablePath,
+                              platform::inspectWritePlace(settingsPathFor(executablePath)),
+                              platform::userConfigFolder());
+}
+
 Settings loadSettings(const std::string& path) {
     Settings s;
     readKeys(IniFile::load(path), s);
@@ -149,17 +169,26 @@ Settings loadSettings(const std::string& path) {
 
 void saveSettings(const std::string& path, const Settings& s) {
     const SettingsWriteError failure("Unable to write to " + path);
+    // Through a link the file it leads to is written; the link stays.
+    const platform::WritePlace place = platform::inspectWritePlace(path);
+    if (place.target.empty() || (place.exists && (!place.regularFile || place.readOnly)))
+        throw failure;
     std::vector<std::uint8_t> old;
     // A file that is there but cannot be read must not be replaced by one that
     // lost its other sections.
-    if (!platform::readFile(path, old) && platform::fileExists(path))
+    if (!platform::readFile(place.target, old) && platform::fileExists(place.target))
         throw failure;
     IniFile ini(std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));
     writeKeys(s, ini);
 
+    // This user's settings folder may not be there yet.
+    const std::string folder = folderOf(place.target);
+    if (!place.folderWritable && !folder.empty() && !platform::createFolders(folder))
+        throw failure;
     const std::string text = ini.text();
     if (!platform::replaceFile(
-            path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+            place.target,
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
         throw failure;
 }
 

@@ -460,7 +460,7 @@ std::optional<settings::ProcessingAction> TFrmVantrel::selectedAction() const {
 std::string TFrmVantrel::settingsFilePath() const {
     const QString executable =
         executablePath_.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath_;
-    return settings::settingsPathFor(executable.toStdString());
+    return settings::locateSettings(executable.toStdString());
 }
 
 void TFrmVantrel::LoadSettings() {

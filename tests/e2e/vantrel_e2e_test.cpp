@@ -32,6 +32,7 @@ using vantrel::e2e::WmState;
 using vantrel::test::ChildOptions;
 using vantrel::test::ChildProcess;
 using vantrel::test::readText;
+using vantrel::test::writeText;
 using vantrel::test::XvfbServer;
 
 namespace {
@@ -145,6 +146,8 @@ protected:
             {"QT_QPA_PLATFORM", "xcb"},
             {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
             {"HOME", (root_ / "home").string()},
+            // Where the settings go when they cannot be kept beside the program.
+            {"XDG_CONFIG_HOME", (root_ / "config").string()},
             // No session bus, so Qt's tray is the X11 one that trayer hosts.
             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus").string()},
         };
@@ -158,9 +161,11 @@ protected:
     }
 
     fs::path settingsFile() const { return program_.parent_path() / "vantrel.ini"; }
+    fs::path userSettingsFile() const { return root_ / "config" / "vantrel" / "vantrel.ini"; }
 
-    void writeSettings(const std::vector<std::pair<std::string, std::string>>& values) {
-        std::ofstream out(settingsFile(), std::ios::binary);
+    void writeSettings(const std::vector<std::pair<std::string, std::string>>& values,
+                       const fs::path& file = {}) {
+        std::ofstream out(file.empty() ? settingsFile() : file, std::ios::binary);
         out << "[Settings]\r\n";
         for (const auto& [key, value] : values)
             out << key << '=' << value << "\r\n";
@@ -471,6 +476,8 @@ TEST_F(VantrelOnADesktop, NoAtTheFolderQuestionEndsWithTheWindowShownNextTime) {
 TEST_F(VantrelOnADesktop, UnwritableSettingsAreReportedAtTheEnd) {
     // A folder in the settings file's place: it reads as no file and cannot be replaced.
     fs::create_directory(settingsFile());
+    // Nor can the user's own settings folder be made, below a regular file.
+    writeText(root_ / "config", "");
     ChildProcess& vantrel = startVantrel();
     const auto notice = awaitWindow("First Run");
     ASSERT_TRUE(notice);
@@ -485,6 +492,7 @@ TEST_F(VantrelOnADesktop, UnwritableSettingsAreReportedAtTheEnd) {
 
 TEST_F(VantrelOnADesktop, EndDuringTheFirstRunNoticeStillReportsUnwritableSettings) {
     fs::create_directory(settingsFile());
+    writeText(root_ / "config", "");
     ChildProcess& vantrel = startVantrel();
     const auto notice = awaitWindow("First Run");
     ASSERT_TRUE(notice);
@@ -493,6 +501,27 @@ TEST_F(VantrelOnADesktop, EndDuringTheFirstRunNoticeStillReportsUnwritableSettin
 
     // The end comes before the program's loop has started.
     endAndDismissSettingsError(vantrel, *window);
+}
+
+TEST_F(VantrelOnADesktop, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) {
+    startTray();
+    // Left beside the program by another user; the owner's write bit stops root too.
+    writeSettings("Convert", false, "/games/left-by-root");
+    fs::permissions(settingsFile(), fs::perms(0444));
+    const std::string before = readText(settingsFile());
+    fs::create_directories(userSettingsFile().parent_path());
+    writeSettings({{"Minimized", "1"}, {"disable", "1"}, {"firstrun", "0"}}, userSettingsFile());
+
+    ChildProcess& vantrel = startVantrel();
+    const auto icon = awaitTrayIcon();
+    ASSERT_TRUE(icon) << "the user's file, which asks for a minimised start, was not read";
+    pickFromTrayMenu(*icon, 2);
+    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+
+    const auto keys = settingsKeys(userSettingsFile());
+    ASSERT_EQ(keys.size(), 10U);
+    EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"Minimized", "1"}));
+    EXPECT_EQ(readText(settingsFile()), before);
 }
 
 TEST_F(VantrelOnADesktop, TrayIconAnswersWhileTheFirstRunNoticeIsUp) {

@@ -438,7 +438,8 @@ void LifeCycleTest::formDestroy() {
 }
 
 void LifeCycleTest::formDestroyLetsAFailedWriteOut() {
-    // A folder in the settings file's place: it cannot be replaced.
+    // A folder in the settings file's place: it cannot be replaced, nor can the user's
+    // settings folder the file then goes to be made (see CMakeLists.txt).
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("vantrel.ini")));
     BoxAnswerer answerer(QMessageBox::Ok);
     create();

@@ -212,7 +212,8 @@ void SettingsGlueTest::saveKeepsOtherLinesOfTheFile() {
 }
 
 void SettingsGlueTest::refusedWriteReachesTheCaller() {
-    // A folder below a regular file cannot be made, whoever runs the test.
+    // A folder below a regular file cannot be made, whoever runs the test; nor can the
+    // user's settings folder the file then goes to (see CMakeLists.txt).
     writeFile(folder_->filePath("afile"), "x");
     window_->setExecutablePath(folder_->filePath("afile/sub/vantrel"));
     window_->LoadSettings();
