@@ -129,10 +129,10 @@ bool decode(png_structp png, png_infop info, std::uint64_t compressed, Picture& 
         png_error(png, "rows do not decode to 24-bit pixels");
     }
 
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
     // Every byte is written below; resizing keeps a reused buffer's memory.
     picture.rgb.resize(rowBytes * static_cast<std::size_t>(height));
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
     // An interlaced picture comes in passes, each adding pixels to every row.
     for (int pass = 0; pass < passes; ++pass) {
         for (std::size_t y = 0; y < height; ++y) {
