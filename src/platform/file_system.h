@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,10 +22,11 @@ bool fileExists(const std::string& path);
 // True only for an existing directory; the empty text is never one.
 bool directoryExists(const std::string& path);
 
-// Names of the entries of `directory` that end in `suffix` (".bmp") without
-// regard to letter case: files, directories and dot-files alike, in the order
-// the directory gives them. False when the directory cannot be read.
-bool listMatching(const std::string& directory, std::string_view suffix,
+// Names of the entries of `directory` that end in one of `suffixes` (".bmp",
+// ".png") without regard to letter case: files, directories and dot-files
+// alike, in one list in the order the directory gives them. False when the
+// directory cannot be read.
+bool listMatching(const std::string& directory, std::initializer_list<std::string_view> suffixes,
                   std::vector<std::string>& names);
 
 // The whole content of a regular file. False for a directory or on any error.

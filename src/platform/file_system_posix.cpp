@@ -225,7 +225,7 @@ bool directoryExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool listMatching(const std::string& directory, std::string_view suffix,
+bool listMatching(const std::string& directory, std::initializer_list<std::string_view> suffixes,
                   std::vector<std::string>& names) {
     names.clear();
     Dir dir(directory);
@@ -233,7 +233,8 @@ bool listMatching(const std::string& directory, std::string_view suffix,
         return false;
     }
     while (const char* entry = dir.next()) {
-        if (endsWithFolded(entry, suffix)) {
+        if (std::any_of(suffixes.begin(), suffixes.end(),
+                        [&](std::string_view suffix) { return endsWithFolded(entry, suffix); })) {
             names.emplace_back(entry);
         }
     }

@@ -124,7 +124,7 @@ bool directoryExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool listMatching(const std::string& directory, std::string_view suffix,
+bool listMatching(const std::string& directory, std::initializer_list<std::string_view> suffixes,
                   std::vector<std::string>& names) {
     names.clear();
     // Every entry is listed and the suffix checked here: a pattern such as
@@ -137,7 +137,9 @@ bool listMatching(const std::string& directory, std::string_view suffix,
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
     do {
-        if (endsWithFolded(data.cFileName, suffix)) {
+        if (std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view suffix) {
+                return endsWithFolded(data.cFileName, suffix);
+            })) {
             names.emplace_back(data.cFileName);
         }
     } while (FindNextFileA(find, &data));

@@ -1,8 +1,8 @@
 #include "watch/processing.h"
 
-#include "image/bmp_reader.h"
 #include "image/jpeg_writer.h"
 #include "image/picture.h"
+#include "image/screenshot_reader.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -25,7 +25,9 @@ using settings::ProcessingAction;
 namespace {
 
 constexpr char kScreenshotsBelow[] = "/screenshots";
+// The game saves BMP files; its current patch saves PNG files instead.
 constexpr char kBmpSuffix[] = ".bmp";
+constexpr char kPngSuffix[] = ".png";
 // Far more than any folder holds; only stops a file system that claims every
 // name exists from keeping the run going forever.
 constexpr int kLastNameNumber = 9999;
@@ -184,7 +186,7 @@ public:
             target = host_.copyScreenshotsFolder() + "/" + name;
         } else {
             if (!platform::readFile(source, sourceBytes_) ||
-                !image::readBmp(sourceBytes_, picture_)) {
+                !image::readScreenshot(sourceBytes_, picture_)) {
                 return false;
             }
             if (!quality_) {
@@ -240,7 +242,8 @@ bool ProcessScreenshots(ProcessingAction action, WatchHost& host) {
     // folder it searches are never handled again.
     std::vector<std::string> names;
     try {
-        if (!platform::listMatching(screenshotsFolder(host), kBmpSuffix, names) || names.empty()) {
+        if (!platform::listMatching(screenshotsFolder(host), {kBmpSuffix, kPngSuffix}, names) ||
+            names.empty()) {
             return true;
         }
     } catch (const std::exception&) {

@@ -364,7 +364,13 @@ TEST_F(VantrelOnADesktop, LeftClickOnTheTrayIconShowsTheWindowAndClosingGoesBack
     EXPECT_FALSE(vantrel.waitFor(0ms));
 }
 
-TEST_F(VantrelOnADesktop, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) {
+// The game saves its screenshots as BMP files before patch 3374 and as PNG files from it on.
+class ScreenshotFormat : public VantrelOnADesktop,
+                         public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ScreenshotFormat, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) {
+    const std::string format = GetParam();
+    const std::string extension = "." + format;
     startTray();
     const fs::path game = root_ / "UT2004";
     writeSettings("Convert", true, game.string());
@@ -376,10 +382,11 @@ TEST_F(VantrelOnADesktop, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses)
     gameOptions.environment = {{"DISPLAY", x_->display()}};
     gameOptions.pipeStdout = true;
     ChildProcess& fakeGame =
-        start({FAKE_UT2004, game.string(), "--shots", "3", "--size", "320x240"}, gameOptions);
+        start({FAKE_UT2004, game.string(), "--shots", "3", "--size", "320x240", "--format", format},
+              gameOptions);
     ASSERT_EQ(fakeGame.readLine(kDeadline), "ready");
     const fs::path shots = game / "ScreenShots";
-    ASSERT_EQ(filesWithExtension(shots, ".bmp").size(), 3U);
+    ASSERT_EQ(filesWithExtension(shots, extension).size(), 3U);
 
     // Several ticks of the 500 ms timer see the game running before it closes.
     std::this_thread::sleep_for(2s);
@@ -391,8 +398,8 @@ TEST_F(VantrelOnADesktop, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses)
 
     ASSERT_TRUE(eventually([&] {
         return filesWithExtension(shots, ".jpg").size() == 3 &&
-               filesWithExtension(shots, ".bmp").empty();
-    })) << "the BMP files were not replaced by JPEG files";
+               filesWithExtension(shots, extension).empty();
+    })) << format + " files were not replaced by JPEG files";
     for (const auto& jpeg : filesWithExtension(shots, ".jpg"))
         EXPECT_EQ(baselineJpegSize(jpeg), (std::pair{320, 240})) << jpeg;
     EXPECT_TRUE(desktop_->windowsTitled("Warning").empty());
@@ -401,6 +408,11 @@ TEST_F(VantrelOnADesktop, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses)
     // would have given the tray a new icon window.
     EXPECT_EQ(awaitTrayIcon(), icon) << "the tray icon was replaced during the run";
 }
+
+INSTANTIATE_TEST_SUITE_P(Game, ScreenshotFormat, ::testing::Values("bmp", "png"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 TEST_F(VantrelOnADesktop, SecondInstanceIsRefusedAndTouchesNoFile) {
     startTray();

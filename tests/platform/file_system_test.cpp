@@ -180,16 +180,45 @@ TEST(ListMatching, FindsEveryEntryEndingInSuffixWhateverItsCaseOrKind) {
         }
     }
     std::vector<std::string> names{"left over from an earlier call"};
-    ASSERT_TRUE(platform::listMatching(dir.path(), ".bmp", names));
+    ASSERT_TRUE(platform::listMatching(dir.path(), {".bmp"}, names));
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
 }
 
+// Several suffixes give one list in the directory's own order, not one pass
+// per suffix.
+TEST(ListMatching, SeveralSuffixesGiveOneListInDirectoryOrder) {
+    TempDir dir;
+    for (int i = 0; i < 12; ++i) {
+        const std::string stem = "Shot" + std::to_string(i);
+        writeText(dir / (stem + (i % 3 == 0 ? ".BMP" : ".bmp")), "x");
+        writeText(dir / (stem + (i % 3 == 1 ? ".PNG" : ".png")), "x");
+        writeText(dir / (stem + ".jpg"), "x");
+    }
+    std::vector<std::string> inDirectoryOrder;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".jpg")) {
+            inDirectoryOrder.push_back(name);
+        }
+    }
+    // One pass per suffix would give the BMP names first; 24 names in a
+    // directory's hashed or creation order are never grouped that way.
+    std::vector<std::string> grouped = inDirectoryOrder;
+    std::stable_partition(grouped.begin(), grouped.end(), [](const std::string& name) {
+        return name.ends_with(".bmp") || name.ends_with(".BMP");
+    });
+    ASSERT_NE(grouped, inDirectoryOrder);
+    std::vector<std::string> names;
+    ASSERT_TRUE(platform::listMatching(dir.path(), {".bmp", ".png"}, names));
+    EXPECT_EQ(names, inDirectoryOrder);
+}
+
 TEST(ListMatching, EmptyFolderGivesEmptyList) {
     TempDir dir;
     std::vector<std::string> names;
-    ASSERT_TRUE(platform::listMatching(dir.path(), ".bmp", names));
+    ASSERT_TRUE(platform::listMatching(dir.path(), {".bmp"}, names));
     EXPECT_TRUE(names.empty());
 }
 
@@ -197,8 +226,8 @@ TEST(ListMatching, FailsWhereThereIsNoFolder) {
     TempDir dir;
     writeText(dir / "file.bmp", "x");
     std::vector<std::string> names;
-    EXPECT_FALSE(platform::listMatching(dir / "missing", ".bmp", names));
-    EXPECT_FALSE(platform::listMatching(dir / "file.bmp", ".bmp", names));
+    EXPECT_FALSE(platform::listMatching(dir / "missing", {".bmp"}, names));
+    EXPECT_FALSE(platform::listMatching(dir / "file.bmp", {".bmp"}, names));
 }
 
 // -------------------------------------------------------------------- readFile

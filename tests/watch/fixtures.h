@@ -39,6 +39,8 @@ struct GameFolder {
 image::Picture makePicture(int width, int height, unsigned seed);
 // The picture as a bottom-up 24-bit BMP file with padded rows.
 Bytes bmpFile(const image::Picture& picture);
+// The picture as an 8-bit RGB PNG file, as the game's current patch saves it.
+Bytes pngFile(const image::Picture& picture);
 // The picture a JPEG stream decodes to; empty when it is not a JPEG stream.
 image::Picture decodeJpeg(const Bytes& jpeg);
 // The mean absolute difference of two pictures of one size, per channel value.
