@@ -1,7 +1,6 @@
 // The options window's life cycle, its tray icon and menu, and what the watch cycle
 // asks of it.
 
-#include "platform/file_system.h"
 #include "ui/build_config.h"
 #include "ui/icon_image.h"
 #include "ui/message_box.h"
@@ -9,6 +8,7 @@
 #include "ui/spin_edit.h"
 #include "ui/track_bar.h"
 #include "ui/unit1.h"
+#include "watch/folder_rules.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -123,9 +123,8 @@ void TFrmVantrel::FormClose(QObject*, TCloseAction& Action) {
             Terminate();
         return;
     }
-    const bool needsCopyFolder =
-        RadButCopyConvertSreenshots->isChecked() || RadButCopySreenshots->isChecked();
-    if (needsCopyFolder && !copyFolderValid()) {
+    const std::optional<settings::ProcessingAction> action = selectedAction();
+    if (action && watch::needsCopyFolder(*action) && !copyFolderValid()) {
         if (!askToRespecify(kCopyFolderQuestion))
             Terminate();
         return;
@@ -139,11 +138,10 @@ void TFrmVantrel::FormClose(QObject*, TCloseAction& Action) {
 void TFrmVantrel::FormDestroy(QObject*) {
     // Folders that do not fit the action would greet the next start with a warning from
     // the tray; the window shows instead.
-    bool unfit = false;
-    if (RadButConvertSreenshots->isChecked())
-        unfit = !gameFolderValid();
-    else if (RadButCopyConvertSreenshots->isChecked() || RadButCopySreenshots->isChecked())
-        unfit = !gameFolderValid() || !copyFolderValid();
+    const std::optional<settings::ProcessingAction> action = selectedAction();
+    const bool unfit =
+        action && *action != settings::ProcessingAction::Disabled &&
+        (!gameFolderValid() || (watch::needsCopyFolder(*action) && !copyFolderValid()));
     if (unfit)
         ChkBoxStartupMinimized->setChecked(false);
 
@@ -257,11 +255,11 @@ void TFrmVantrel::showWarning(const std::string& text) {
 }
 
 bool TFrmVantrel::gameFolderValid() const {
-    return platform::fileExists(platform::resolveBelow(utFolder(), watch::kGameExecutableBelow));
+    return watch::gameFolderValid(utFolder());
 }
 
 bool TFrmVantrel::copyFolderValid() const {
-    return platform::directoryExists(copyScreenshotsFolder());
+    return watch::copyFolderValid(copyScreenshotsFolder());
 }
 
 bool TFrmVantrel::askToRespecify(const char* question) {
