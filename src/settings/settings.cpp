@@ -99,6 +99,7 @@ void saveSettings(const std::string& path, const Settings& s) {
     ini.writeBool(kSection, kFirstRun, s.FirstRun);
 
     const std::string text = ini.text();
+    platform::removeStaleTemporaries(platform::folderOf(path));
     if (!platform::replaceFile(
             path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
         throw failure;
