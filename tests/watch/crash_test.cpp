@@ -36,8 +36,6 @@ using vantrel::test::modifiedTime;
 using vantrel::test::setModifiedTime;
 using Contents = std::map<std::string, std::string>;
 
-// 2004-03-16 20:15:42.1234567 UTC; each screenshot is a second younger.
-constexpr std::int64_t kShotTime = 1079468142'123456700;
 constexpr std::int64_t kSecond = 1'000'000'000;
 constexpr auto kPatience = 60s;
 // Kills from outside per action, spread over the length of a run.
@@ -77,7 +75,8 @@ struct Layout {
         }
     }
     static std::int64_t timeOf(std::size_t index) {
-        return kShotTime + static_cast<std::int64_t>(index) * kSecond;
+        // Each screenshot a second younger than the one before.
+        return kCaptureTime + static_cast<std::int64_t>(index) * kSecond;
     }
     fs::path targetFolder(ProcessingAction action) const {
         return action == ProcessingAction::Convert ? folder.shots : folder.copyTo;
@@ -255,9 +254,7 @@ TEST_P(CrashRecovery, KilledRunLosesNothingAndNextRunLeavesNoTemporary) {
     report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, CrashRecovery,
-                         testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove,
-                                         ProcessingAction::Move),
+INSTANTIATE_TEST_SUITE_P(Actions, CrashRecovery, testing::ValuesIn(kAllActions),
                          [](const auto& info) { return actionName(info.param); });
 
 // Two runs into one copy-to folder, as two users' instances, or two machines

@@ -30,19 +30,8 @@ using vantrel::test::permissions;
 using vantrel::test::ScopedWriteStepHook;
 using vantrel::test::setModifiedTime;
 
-constexpr ProcessingAction kAllActions[] = {ProcessingAction::Convert,
-                                            ProcessingAction::ConvertMove, ProcessingAction::Move};
-
-// 2004-03-16 20:15:42.1234567 UTC, in the 100 ns steps every platform keeps.
-constexpr std::int64_t kShotTime = 1079468142'123456700;
 // 2010-01-01 12:00 UTC: when an earlier run made a target.
 constexpr std::int64_t kEarlierRunTime = 1262347200'000000000;
-
-ino_t inodeOf(const fs::path& file) {
-    struct stat status {};
-    stat(file.c_str(), &status);
-    return status.st_ino;
-}
 
 class SourceHandling : public testing::Test {
 protected:
@@ -160,7 +149,7 @@ protected:
         case Change::ReplacedBySameSizeAndTime:
             changed = bmpFile(makePicture(48, 32, 2));
             writeBytes(folder.shots / "incoming", changed);
-            setModifiedTime(folder.shots / "incoming", kShotTime);
+            setModifiedTime(folder.shots / "incoming", kCaptureTime);
             fs::rename(folder.shots / "incoming", source);
             break;
         }
@@ -179,7 +168,7 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
     const fs::path target = targetOf(c.action, "shot.bmp");
     writeBytes(source, initial);
     // A time long past, so a rewrite however soon after the read moves it.
-    setModifiedTime(source, kShotTime);
+    setModifiedTime(source, kCaptureTime);
     if (c.before == Before::IdenticalTarget) {
         writeBytes(target, targetContent(c.action, full));
         setModifiedTime(target, kEarlierRunTime);
@@ -260,7 +249,7 @@ class CaptureTime : public SourceHandling, public testing::WithParamInterface<Pr
 
 TEST_P(CaptureTime, EveryTargetKeepsItsSourcesTime) {
     const ProcessingAction action = GetParam();
-    const std::int64_t times[] = {kShotTime, kShotTime + 86'400'500'000'000};
+    const std::int64_t times[] = {kCaptureTime, kCaptureTime + 86'400'500'000'000};
     const char* names[] = {"a.bmp", "b.bmp"};
     for (int i = 0; i < 2; ++i) {
         writeBytes(folder.shots / names[i], bmpFile(makePicture(24, 16, static_cast<unsigned>(i))));
@@ -280,7 +269,7 @@ TEST_P(CaptureTime, OnlyACopyKeepsTheReadOnlyState) {
     const ProcessingAction action = GetParam();
     const fs::path source = folder.shots / "shot.bmp";
     writeBytes(source, bmpFile(makePicture(24, 16, 1)));
-    setModifiedTime(source, kShotTime);
+    setModifiedTime(source, kCaptureTime);
     fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
     const mode_t oldMask = ::umask(022);
@@ -291,7 +280,7 @@ TEST_P(CaptureTime, OnlyACopyKeepsTheReadOnlyState) {
     EXPECT_TRUE(fs::exists(source));
     EXPECT_EQ(permissions(targetOf(action, "shot.bmp")),
               action == ProcessingAction::Move ? 0444u : 0644u);
-    EXPECT_EQ(modifiedTime(targetOf(action, "shot.bmp")), kShotTime);
+    EXPECT_EQ(modifiedTime(targetOf(action, "shot.bmp")), kCaptureTime);
 }
 
 TEST_P(CaptureTime, IdenticalTargetKeepsItsOwnTime) {
@@ -301,7 +290,7 @@ TEST_P(CaptureTime, IdenticalTargetKeepsItsOwnTime) {
     writeBytes(target, targetContent(action, bmp));
     setModifiedTime(target, kEarlierRunTime);
     writeBytes(folder.shots / "shot.bmp", bmp);
-    setModifiedTime(folder.shots / "shot.bmp", kShotTime);
+    setModifiedTime(folder.shots / "shot.bmp", kCaptureTime);
 
     ASSERT_TRUE(ProcessScreenshots(action, host));
 
