@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -147,6 +148,11 @@ double meanDifference(const image::Picture& a, const image::Picture& b) {
         total += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
     }
     return total / static_cast<double>(a.rgb.size());
+}
+
+ino_t inodeOf(const fs::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
