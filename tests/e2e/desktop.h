@@ -63,7 +63,8 @@ public:
     // Moves the pointer to (x, y) on the screen and clicks `button` there
     // (1 left, 3 right).
     void click(int x, int y, int button);
-    // Presses and releases the key of `keysym` (for example 0xff0d Return).
+    // Presses and releases the key of `keysym` (for example 0xff0d Return), holding Shift
+    // where the keysym needs it.
     void key(std::uint32_t keysym);
     // Types printable ASCII `text` key by key, holding Shift where a character needs it.
     void type(const std::string& text);
