@@ -42,6 +42,9 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    // The installed desktop entry's id: desktops match the program's windows and tray
+    // icon to its entry, name and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
     // Closing the window sends the program to the tray; only Exit, or a "No" when the
     // window closes, ends it.
     QApplication::setQuitOnLastWindowClosed(false);
