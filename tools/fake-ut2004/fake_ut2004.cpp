@@ -2,12 +2,10 @@
 // screenshots and opens a window of the game's class. Closing the window (or
 // the time-out) is the game's exit.
 
+#include "game_window.h"
 #include "png-writer/png_writer.h"
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -182,78 +179,6 @@ bool layOut(const Options& o) {
     return fs::is_regular_file(o.folder / "System" / "UT2004.exe");
 }
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
-
-void setProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
-                 std::uint8_t format, const void* data, std::size_t count) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, format,
-                        static_cast<std::uint32_t>(count), data);
-}
-
-int runWindow(const Options& o) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "fake-ut2004: cannot open the display\n");
-        return 1;
-    }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t w = xcb_generate_id(c);
-    const std::uint32_t values[] = {0x203040, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 640, 480, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-    // WM_CLASS is the instance name and the class name, each NUL-terminated.
-    static const char wmClass[] = "UT2004\0UT2004UnrealWWindowsViewportWindow";
-    setProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass, sizeof wmClass);
-    static const char title[] = "Unreal Tournament 2004";
-    setProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title, sizeof title - 1);
-    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
-    setProperty(c, w, protocols, XCB_ATOM_ATOM, 32, &deleteWindow, 1);
-    xcb_map_window(c, w);
-    xcb_flush(c);
-    std::printf("ready\n");
-    std::fflush(stdout);
-
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
-    pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
-    bool open = true;
-    while (open && !xcb_connection_has_error(c)) {
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            const auto type = e->response_type & 0x7f;
-            if (type == XCB_CLIENT_MESSAGE) {
-                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
-                if (m->type == protocols && m->data.data32[0] == deleteWindow)
-                    open = false;
-            } else if (type == XCB_DESTROY_NOTIFY) {
-                open = false;
-            }
-            std::free(e);
-        }
-        int wait = -1;
-        if (o.seconds > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                break;
-            wait = static_cast<int>(left.count());
-        }
-        if (open)
-            poll(&pfd, 1, wait);
-    }
-    xcb_destroy_window(c, w);
-    xcb_flush(c);
-    xcb_disconnect(c);
-    std::printf("closed\n");
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -261,8 +186,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o))
         return usage();
     if (!layOut(o)) {
-        std::fprintf(stderr, "fake-ut2004: cannot lay out %s\n", o.folder.c_str());
+        std::fprintf(stderr, "fake-ut2004: cannot lay out %s\n", o.folder.string().c_str());
         return 1;
     }
-    return runWindow(o);
+    return showGameWindow(o.seconds);
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+// Shows a top-level window of the game's class, "UT2004UnrealWWindowsViewportWindow",
+// titled "Unreal Tournament 2004", until it is closed or `seconds` have passed (0: no
+// time-out). Prints "ready" once it is up and "closed" once it is gone; gives the
+// program's exit status.
+int showGameWindow(int seconds);
