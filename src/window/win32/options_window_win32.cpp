@@ -216,10 +216,10 @@ HWND OptionsWindowWin32::createControl(const Placement& placement) {
         return make(WS_EX_CONTROLPARENT, L"BUTTON",
                     WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | BS_GROUPBOX);
     case Kind::RadioButton: {
-        // Checked by the window, not by the control: checking one unchecks the others,
-        // and code may leave none checked. The arrow keys move within the group.
+        // One group: a click or an arrow key checks a button and unchecks the others.
+        // Code may leave none checked.
         const bool first = placement.component == kRadioButtons[0];
-        return make(0, L"BUTTON", WS_VISIBLE | BS_RADIOBUTTON | (first ? WS_GROUP : 0));
+        return make(0, L"BUTTON", WS_VISIBLE | BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0));
     }
     case Kind::CheckBox:
         return make(0, L"BUTTON", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX);
@@ -306,10 +306,21 @@ void OptionsWindowWin32::arrange(unsigned dpi) {
     SendMessageW(control(Component::StatusBar), SB_SETPARTS, 1,
                  reinterpret_cast<LPARAM>(&panelEdge));
 
-    const SIZE frame = windowSizeFor(scaled(kClientWidth, dpi), scaled(kClientHeight, dpi),
-                                     kWindowStyle, kWindowExStyle, dpi);
+    const int width = scaled(kClientWidth, dpi);
+    const int height = scaled(kClientHeight, dpi);
+    SIZE frame = windowSizeFor(width, height, kWindowStyle, kWindowExStyle, dpi);
     SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the frame the system draws differs from what it reported, the client area
+    // still gets its size.
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (client.right != width || client.bottom != height) {
+        frame.cx += width - client.right;
+        frame.cy += height - client.bottom;
+        SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     InvalidateRect(window_, nullptr, TRUE);
 
     if (oldFont != nullptr)
@@ -463,12 +474,10 @@ void OptionsWindowWin32::command(int id, int code, HWND from) {
         logic_.ButBrowseScreenshotsFolderLocationClick();
         return;
     }
-    // A click on a radio button, or the focus moved onto one by the arrow keys.
+    // A radio button clicked, or reached with the arrow keys.
     for (std::size_t i = 0; i < std::size(kRadioButtons); ++i) {
-        if (from == control(kRadioButtons[i]) &&
-            SendMessageW(from, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+        if (from == control(kRadioButtons[i]))
             setChecked(static_cast<Check>(i), true);
-        }
     }
 }
 
