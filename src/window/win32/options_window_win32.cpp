@@ -87,9 +87,10 @@ std::wstring windowText(HWND window) {
 }
 
 // "MS Sans Serif" at 8 points, the window's font. It is a bitmap font made for 96 DPI;
-// at any other its outline twin keeps the text sharp.
+// at any other the dialog font keeps the text sharp: Windows gives its outline twin,
+// Microsoft Sans Serif, for it.
 HFONT createFont(unsigned dpi, bool underlined) {
-    const wchar_t* face = dpi == kDesignDpi ? L"MS Sans Serif" : L"Microsoft Sans Serif";
+    const wchar_t* face = dpi == kDesignDpi ? L"MS Sans Serif" : L"MS Shell Dlg";
     return CreateFontW(-MulDiv(kFontPoints, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE,
                        underlined ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
