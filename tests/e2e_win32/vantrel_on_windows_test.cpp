@@ -401,6 +401,35 @@ TEST_F(VantrelOnWindows, UnwritableSettingsAreReportedAtTheEnd) {
     EXPECT_TRUE(fs::is_directory(settingsFile()));
 }
 
+TEST_F(VantrelOnWindows, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) {
+    // Left beside the program, read-only, as in a folder the user may not write.
+    writeSettings("Convert", false, "C:\\Games\\left-read-only");
+    SetFileAttributesW(settingsFile().c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string before = readText(settingsFile());
+    wchar_t appData[MAX_PATH]{};
+    ASSERT_NE(GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH), 0U);
+    const fs::path userFile = fs::path(appData) / "Vantrel" / "vantrel.ini";
+    ASSERT_FALSE(fs::exists(userFile.parent_path()));
+    fs::create_directories(userFile.parent_path());
+    struct Removed {
+        fs::path folder;
+        ~Removed() { fs::remove_all(folder); }
+    } removed{userFile.parent_path()};
+    writeText(userFile, "[Settings]\r\nMinimized=1\r\ndisable=1\r\nfirstrun=0\r\n");
+
+    Win32Process& vantrel = startVantrel();
+    const auto icon = awaitTrayIcon();
+    ASSERT_TRUE(icon) << "the user's file, which asks for a minimised start, was not read";
+    pickFromTrayMenu(vantrel, *icon, 2);
+    EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
+
+    const Keys keys = settingsKeys(userFile);
+    ASSERT_EQ(keys.size(), 10U);
+    EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"Minimized", "1"}));
+    EXPECT_EQ(readText(settingsFile()), before);
+    SetFileAttributesW(settingsFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // The desktop at 150 %: every program started from now on sees 144 DPI.
 class At150Percent : public VantrelOnWindows {
 protected:

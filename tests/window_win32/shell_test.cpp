@@ -147,6 +147,15 @@ TEST_F(Closing, WithAnActionTheFieldsIntervalIsApplied) {
     EXPECT_EQ(window.timerInterval(), 40);
 }
 
+TEST_F(Closing, TheEndOfTheSessionEndsTheProgramAsExitDoesAndSavesTheSettings) {
+    SendMessageW(window.handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(window.Terminated());
+    EXPECT_EQ(window.handle(), nullptr) << "the window was not destroyed";
+    const std::string saved = vantrel::test::readText(folder.path() / "vantrel.ini");
+    EXPECT_NE(saved.find("Timer=40\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Convertmove=0\r\n"), std::string::npos) << saved;
+}
+
 // --- The folder browser --------------------------------------------------------------
 
 // Answers the shell's folder browser once it is up: picks `folder`, or cancels it when
