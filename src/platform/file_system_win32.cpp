@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/text_win32.h"
+
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -40,11 +42,11 @@ private:
     HANDLE handle_;
 };
 
-// The folder part of `path`, with its separator, as GetTempFileNameA takes it;
+// The folder part of `path`, with its separator, as GetTempFileNameW takes it;
 // "." for a bare name.
-std::string folderOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? "." : path.substr(0, separator + 1);
+std::wstring folderOf(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? L"." : path.substr(0, separator + 1);
 }
 
 // Largest piece handed to one ReadFile or WriteFile call.
@@ -65,18 +67,18 @@ bool writeAll(HANDLE file, std::span<const std::uint8_t> content) {
 
 // A new file beside `path` holding `content`, flushed and closed; its name, or
 // the empty text on failure, when nothing of it remains.
-std::string writeTemporary(const std::string& path, std::span<const std::uint8_t> content) {
-    char temp[MAX_PATH];
-    if (GetTempFileNameA(folderOf(path).c_str(), "vtl", 0, temp) == 0) {
+std::wstring writeTemporary(const std::wstring& path, std::span<const std::uint8_t> content) {
+    wchar_t temp[MAX_PATH];
+    if (path.empty() || GetTempFileNameW(folderOf(path).c_str(), L"vtl", 0, temp) == 0) {
         return {};
     }
-    Handle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+    Handle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     const bool ok = file.valid() && writeAll(file.get(), content) && FlushFileBuffers(file.get()) &&
                     file.close();
     if (!ok) {
         file.close();
-        DeleteFileA(temp);
+        DeleteFileW(temp);
         return {};
     }
     return temp;
@@ -95,9 +97,14 @@ bool endsWithFolded(std::string_view name, std::string_view suffix) {
 }
 
 bool fileId(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    Handle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle file(CreateFileW(toWide(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.valid() && GetFileInformationByHandle(file.get(), &info);
+}
+
+DWORD attributesOf(const std::string& path) {
+    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(toWide(path).c_str());
 }
 
 } // namespace
@@ -108,19 +115,13 @@ std::string resolveBelow(const std::string& folder, std::string_view tail) {
 }
 
 bool fileExists(const std::string& path) {
-    // Not FindFirstFileA: it would take "*" and "?" in the name as a pattern.
-    if (path.empty()) {
-        return false;
-    }
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    // Not FindFirstFileW: it would take "*" and "?" in the name as a pattern.
+    const DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool directoryExists(const std::string& path) {
-    if (path.empty()) {
-        return false;
-    }
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -129,18 +130,20 @@ bool listMatching(const std::string& directory, std::string_view suffix,
     names.clear();
     // Every entry is listed and the suffix checked here: a pattern such as
     // "*.bmp" also matches the short 8.3 name of "a.bmpx" or "b.bmp_old".
-    const std::string pattern = directory + "\\*";
-    WIN32_FIND_DATAA data;
-    const HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    const std::wstring pattern = toWide(directory + "\\*");
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
         // An existing folder without entries is an empty list, not an error.
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
     do {
-        if (endsWithFolded(data.cFileName, suffix)) {
-            names.emplace_back(data.cFileName);
+        std::string name = fromWide(data.cFileName);
+        if (endsWithFolded(name, suffix)) {
+            names.push_back(std::move(name));
         }
-    } while (FindNextFileA(find, &data));
+    } while (FindNextFileW(find, &data));
     FindClose(find);
     return true;
 }
@@ -148,8 +151,8 @@ bool listMatching(const std::string& directory, std::string_view suffix,
 bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
     // Others may read but not write while the file is read. A directory
     // cannot be opened this way.
-    Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
     if (!file.valid() || !GetFileSizeEx(file.get(), &size)) {
         content.clear();
@@ -177,30 +180,38 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
 }
 
 WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content) {
-    const std::string temp = writeTemporary(path, content);
+    const std::wstring target = toWide(path);
+    const std::wstring temp = writeTemporary(target, content);
     if (temp.empty()) {
         return WriteResult::Failed;
     }
     // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target.
-    if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return WriteResult::Written;
     }
     const DWORD error = GetLastError();
-    DeleteFileA(temp.c_str());
+    DeleteFileW(temp.c_str());
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? WriteResult::Exists
                                                                        : WriteResult::Failed;
 }
 
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> content) {
-    const std::string temp = writeTemporary(path, content);
+    const std::wstring target = toWide(path);
+    // Windows refuses to replace a read-only file, which Wine would replace;
+    // asked here, a read-only file stays on both.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
+    const std::wstring temp = writeTemporary(target, content);
     if (temp.empty()) {
         return false;
     }
-    if (MoveFileExA(temp.c_str(), path.c_str(),
+    if (MoveFileExW(temp.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
-    DeleteFileA(temp.c_str());
+    DeleteFileW(temp.c_str());
     return false;
 }
 
@@ -214,8 +225,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 bool deleteFile(const std::string& path) {
-    // DeleteFileA itself refuses a read-only file.
-    return DeleteFileA(path.c_str()) != FALSE;
+    // DeleteFileW itself refuses a read-only file.
+    return !path.empty() && DeleteFileW(toWide(path).c_str()) != FALSE;
 }
 
 } // namespace vantrel::platform

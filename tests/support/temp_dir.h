@@ -1,15 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -17,17 +16,38 @@
 // and read it. Header only, without GoogleTest or Qt.
 namespace vantrel::test {
 
-// A fresh folder under the temporary directory, made with mkdtemp and removed
-// with everything in it. Failure to make it throws std::runtime_error.
+// Paths as the platform layer takes them: UTF-8 text on every platform (a
+// narrow std::filesystem::path string is in the ANSI code page on Windows).
+inline std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+inline std::filesystem::path fromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// A fresh folder under the temporary directory, removed with everything in it.
+// Failure to make it throws std::runtime_error.
 class TempDir {
 public:
     TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
+        namespace fs = std::filesystem;
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        // Making a folder fails when the name is taken, so a name found free
+        // is this folder's alone.
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() /
+                                       ("vantrel-test-" + std::to_string(random() % 1000000007));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) {
+                path_ = candidate;
+            }
         }
-        path_ = pattern;
+        if (path_.empty()) {
+            throw std::runtime_error("cannot make a temporary folder");
+        }
     }
     ~TempDir() {
         namespace fs = std::filesystem;
@@ -51,7 +71,7 @@ public:
     // The folder's path, a separator and `name`, as text: the form the platform
     // layer takes. Plain joining keeps what a test spells, such as "//".
     std::string operator/(std::string_view name) const {
-        return path_.string() + "/" + std::string(name);
+        return utf8(path_) + "/" + std::string(name);
     }
 
 private:
@@ -91,10 +111,11 @@ inline std::map<std::string, std::string> folderContents(const std::filesystem::
     return contents;
 }
 
-inline mode_t permissions(const std::filesystem::path& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
+// The permission bits, as stat gives them.
+inline unsigned permissions(const std::filesystem::path& path) {
+    std::error_code error;
+    return static_cast<unsigned>(std::filesystem::status(path, error).permissions() &
+                                 std::filesystem::perms::mask);
 }
 
 } // namespace vantrel::test

@@ -2,7 +2,6 @@
 
 #include "image/picture.h"
 #include "settings/settings.h"
-#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "watch/watch_cycle.h"
 #include "watch/watch_host.h"
@@ -20,7 +19,6 @@ namespace vantrel::watch::test {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-using vantrel::test::FileSizeLimit;
 using vantrel::test::readBytes;
 using vantrel::test::writeBytes;
 

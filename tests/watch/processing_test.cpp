@@ -1,13 +1,9 @@
-#include "fixtures.h"
+#include "processing_fixture.h"
 
-#include "image/bmp_reader.h"
-#include "image/jpeg_writer.h"
 #include "platform/file_system.h"
-#include "watch/processing.h"
+#include "support/file_id.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
@@ -18,58 +14,7 @@
 namespace vantrel::watch::test {
 namespace {
 
-using settings::ProcessingAction;
-
-constexpr ProcessingAction kAllActions[] = {ProcessingAction::Convert,
-                                            ProcessingAction::ConvertMove, ProcessingAction::Move};
-
-std::string nameOfAction(const testing::TestParamInfo<ProcessingAction>& info) {
-    return actionName(info.param);
-}
-
-ino_t inodeOf(const fs::path& file) {
-    struct stat status {};
-    stat(file.c_str(), &status);
-    return status.st_ino;
-}
-
-class Processing : public testing::Test {
-protected:
-    void SetUp() override {
-        host.ut = folder.game.string();
-        host.copy = folder.copyTo.string();
-    }
-
-    fs::path targetFolder(ProcessingAction action) const {
-        return action == ProcessingAction::Convert ? folder.shots : fs::path(host.copy);
-    }
-
-    static std::string targetName(ProcessingAction action, const std::string& entry) {
-        return action == ProcessingAction::Move ? entry : jpegName(entry);
-    }
-
-    // What the run must write for a source: the BMP itself for Move, else its
-    // picture encoded at `quality`.
-    static Bytes expectedTarget(ProcessingAction action, const Bytes& bmp, int quality = 75) {
-        if (action == ProcessingAction::Move) {
-            return bmp;
-        }
-        image::Picture picture;
-        Bytes jpeg;
-        EXPECT_TRUE(image::readBmp(bmp, picture));
-        EXPECT_TRUE(image::encodeJpeg(picture, quality, jpeg));
-        return jpeg;
-    }
-
-    Bytes addScreenshot(const std::string& name, int width, int height, unsigned seed) {
-        Bytes bmp = bmpFile(makePicture(width, height, seed));
-        writeBytes(folder.shots / name, bmp);
-        return bmp;
-    }
-
-    GameFolder folder;
-    ScriptedHost host;
-};
+using vantrel::test::fileId;
 
 struct NameCase {
     const char* name;
@@ -241,20 +186,6 @@ INSTANTIATE_TEST_SUITE_P(Actions, QualityReadOnce,
                          testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove),
                          nameOfAction);
 
-enum class Fault { NotABitmap, TooLargeToWrite };
-
-struct FaultCase {
-    const char* name;
-    ProcessingAction action;
-    Fault fault;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class FailureAtThirdOfFive : public Processing, public testing::WithParamInterface<FaultCase> {};
-
 TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
     const FaultCase& c = GetParam();
     for (int i = 1; i <= 5; ++i) {
@@ -265,12 +196,11 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
     std::vector<std::string> order;
     ASSERT_TRUE(platform::listMatching(folder.shots.string(), ".bmp", order));
     ASSERT_EQ(order.size(), 5u);
-    constexpr rlim_t kLimit = 64 * 1024;
     if (c.fault == Fault::NotABitmap) {
         writeBytes(folder.shots / order[2], {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
-    } else {
+    } else if (c.fault == Fault::TooLargeToWrite) {
         addScreenshot(order[2], 200, 170, 9);
-        ASSERT_GT(fs::file_size(folder.shots / order[2]), kLimit);
+        ASSERT_GT(fs::file_size(folder.shots / order[2]), kTooLargeToWrite);
     }
     std::map<std::string, Bytes> before;
     for (const std::string& name : order) {
@@ -279,7 +209,7 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
 
     bool completed = true;
     {
-        FileSizeLimit limit(c.fault == Fault::TooLargeToWrite ? kLimit : RLIM_INFINITY);
+        const std::shared_ptr<void> fault = c.during ? c.during(folder.shots / order[2]) : nullptr;
         completed = ProcessScreenshots(c.action, host);
     }
 
@@ -311,12 +241,9 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailureAtThirdOfFive,
     testing::Values(
-        FaultCase{"ConvertNotABitmap", ProcessingAction::Convert, Fault::NotABitmap},
-        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap},
-        FaultCase{"MoveTooLargeToWrite", ProcessingAction::Move, Fault::TooLargeToWrite}),
+        FaultCase{"ConvertNotABitmap", ProcessingAction::Convert, Fault::NotABitmap, {}},
+        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap, {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-class EachAction : public Processing, public testing::WithParamInterface<ProcessingAction> {};
 
 TEST_P(EachAction, IdenticalTargetIsKeptAndSourceDeleted) {
     const ProcessingAction action = GetParam();
@@ -324,12 +251,12 @@ TEST_P(EachAction, IdenticalTargetIsKeptAndSourceDeleted) {
     const fs::path existing = targetFolder(action) / targetName(action, "shot.bmp");
     const Bytes expected = expectedTarget(action, bmp);
     writeBytes(existing, expected);
-    const ino_t inode = inodeOf(existing);
+    const vantrel::test::FileId before = fileId(existing);
 
     ASSERT_TRUE(ProcessScreenshots(action, host));
 
     EXPECT_FALSE(fs::exists(folder.shots / "shot.bmp"));
-    EXPECT_EQ(inodeOf(existing), inode);
+    EXPECT_EQ(fileId(existing), before);
     EXPECT_EQ(readBytes(existing), expected);
     EXPECT_EQ(namesIn(targetFolder(action)),
               std::vector<std::string>{existing.filename().string()});
@@ -387,25 +314,6 @@ TEST_P(EachAction, DirectoryNamedLikeBmpFailsRun) {
     EXPECT_TRUE(namesIn(folder.copyTo).empty());
 }
 
-TEST_P(EachAction, WriteFailingMidwayLeavesNoPartialFile) {
-    const ProcessingAction action = GetParam();
-    const Bytes bmp = addScreenshot("shot.bmp", 512, 512, 1);
-    constexpr rlim_t kLimit = 4096;
-    ASSERT_GT(expectedTarget(action, bmp).size(), kLimit);
-
-    bool completed = true;
-    {
-        FileSizeLimit limit(kLimit);
-        completed = ProcessScreenshots(action, host);
-    }
-
-    EXPECT_FALSE(completed);
-    EXPECT_EQ(host.calls, busyThenIdle(action));
-    EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"shot.bmp"});
-    EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
-    EXPECT_TRUE(namesIn(folder.copyTo).empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(Actions, EachAction, testing::ValuesIn(kAllActions), nameOfAction);
 
 class WritingAction : public Processing, public testing::WithParamInterface<ProcessingAction> {};
@@ -425,21 +333,9 @@ INSTANTIATE_TEST_SUITE_P(Actions, WritingAction,
                          testing::Values(ProcessingAction::ConvertMove, ProcessingAction::Move),
                          nameOfAction);
 
-struct SelfCase {
-    const char* name;
-    // The copy-to text, given the screenshots folder and the temp folder.
-    std::string (*copyTo)(const fs::path& shots, const fs::path& temp);
-};
-
-void PrintTo(const SelfCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class MoveOntoItself : public Processing, public testing::WithParamInterface<SelfCase> {};
-
 TEST_P(MoveOntoItself, FailsAndLeavesSourceUntouched) {
     const Bytes bmp = addScreenshot("shot.bmp", 16, 16, 1);
-    const ino_t inode = inodeOf(folder.shots / "shot.bmp");
+    const vantrel::test::FileId before = fileId(folder.shots / "shot.bmp");
     host.copy = GetParam().copyTo(folder.shots, folder.temp.path());
 
     EXPECT_FALSE(ProcessScreenshots(ProcessingAction::Move, host));
@@ -447,21 +343,19 @@ TEST_P(MoveOntoItself, FailsAndLeavesSourceUntouched) {
     EXPECT_EQ(host.calls, busyThenIdle(ProcessingAction::Move));
     EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"shot.bmp"});
     EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
-    EXPECT_EQ(inodeOf(folder.shots / "shot.bmp"), inode);
+    EXPECT_EQ(fileId(folder.shots / "shot.bmp"), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spellings, MoveOntoItself,
-    testing::Values(SelfCase{"SameText",
-                             [](const fs::path& shots, const fs::path&) { return shots.string(); }},
-                    SelfCase{"TrailingSlash", [](const fs::path& shots,
-                                                 const fs::path&) { return shots.string() + "/"; }},
-                    SelfCase{"ThroughSymlink",
-                             [](const fs::path& shots, const fs::path& temp) {
-                                 fs::create_directory_symlink(shots, temp / "link");
-                                 return (temp / "link").string();
-                             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spellings, MoveOntoItself,
+                         testing::Values(SelfCase{"SameText",
+                                                  [](const fs::path& shots, const fs::path&) {
+                                                      return shots.string();
+                                                  }},
+                                         SelfCase{"TrailingSlash",
+                                                  [](const fs::path& shots, const fs::path&) {
+                                                      return shots.string() + "/";
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel::watch::test

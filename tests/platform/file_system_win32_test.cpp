@@ -1,0 +1,372 @@
+#include "platform/file_system.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace platform = vantrel::platform;
+using platform::WriteResult;
+using vantrel::test::folderContents;
+using vantrel::test::fromUtf8;
+using vantrel::test::readText;
+using vantrel::test::TempDir;
+using vantrel::test::utf8;
+using vantrel::test::writeText;
+
+namespace {
+
+using Contents = std::map<std::string, std::string>;
+
+std::vector<std::uint8_t> bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+// Names beyond any one ANSI code page: Cyrillic and Japanese.
+const std::string kCyrillic = "\xd0\xa1\xd0\xbd\xd0\xb8\xd0\xbc\xd0\xba\xd0\xb8"; // Снимки
+const std::string kJapanese = "\xe3\x82\xb9\xe3\x82\xaf\xe3\x82\xb7\xe3\x83\xa7"; // スクショ
+
+void setAttributes(const std::string& path, DWORD attributes) {
+    ASSERT_TRUE(SetFileAttributesW(fromUtf8(path).c_str(), attributes));
+}
+
+// The folder's entries with their content, by their UTF-8 names.
+Contents contentsOf(const TempDir& dir) {
+    Contents contents;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        contents[utf8(entry.path().filename())] =
+            entry.is_directory() ? "<dir>" : readText(entry.path());
+    }
+    return contents;
+}
+
+// ASCII letters in lower case, enough for the names here.
+std::string folded(std::string name) {
+    for (char& c : name) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return name;
+}
+
+Contents folded(const Contents& contents) {
+    Contents result;
+    for (const auto& [name, content] : contents) {
+        result[folded(name)] = content;
+    }
+    return result;
+}
+
+// Another program's handle on a file, as the game has on a screenshot it is
+// still writing: it shares neither writing nor deleting.
+class OpenForWriting {
+public:
+    explicit OpenForWriting(const std::string& path)
+        : handle_(CreateFileW(fromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            throw std::runtime_error("cannot open " + path);
+        }
+    }
+    ~OpenForWriting() { CloseHandle(handle_); }
+    OpenForWriting(const OpenForWriting&) = delete;
+    OpenForWriting& operator=(const OpenForWriting&) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+// ------------------------------------------------------ letter case of paths
+
+TEST(CaseInsensitivePaths, ResolveBelowLeavesMatchingToTheFileSystem) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "Game" / "System");
+    writeText(dir.path() / "Game" / "System" / "UT2004.EXE", "MZ");
+    const std::string resolved = platform::resolveBelow(dir / "game", "/system/ut2004.exe");
+    EXPECT_EQ(resolved, dir / "game/system/ut2004.exe");
+    EXPECT_TRUE(platform::fileExists(resolved));
+    EXPECT_TRUE(platform::directoryExists(dir / "GAME/SYSTEM"));
+    EXPECT_FALSE(platform::fileExists(dir / "GAME/SYSTEM"));
+}
+
+// ------------------------------------------------------------------- probes
+
+struct ProbeCase {
+    const char* name;
+    std::string path; // relative to a folder holding "file", "folder" and the Cyrillic folder
+    bool isFile;
+    bool isDirectory;
+};
+
+class Probes : public testing::TestWithParam<ProbeCase> {};
+
+TEST_P(Probes, TellFilesFromFolders) {
+    const ProbeCase& c = GetParam();
+    TempDir dir;
+    writeText(dir.path() / "file", "x");
+    fs::create_directory(dir.path() / "folder");
+    fs::create_directory(fromUtf8(dir / kCyrillic));
+    writeText(fromUtf8(dir / kCyrillic + "/" + kJapanese + ".exe"), "MZ");
+    const std::string path = c.path.empty() ? "" : dir / c.path;
+    EXPECT_EQ(platform::fileExists(path), c.isFile);
+    EXPECT_EQ(platform::directoryExists(path), c.isDirectory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Probes,
+    testing::Values(ProbeCase{"RegularFile", "file", true, false},
+                    ProbeCase{"OtherLetterCase", "FILE", true, false},
+                    ProbeCase{"Folder", "folder", false, true},
+                    ProbeCase{"FolderWithTrailingBackslash", "folder\\", false, true},
+                    ProbeCase{"Missing", "missing", false, false},
+                    ProbeCase{"EmptyText", "", false, false},
+                    ProbeCase{"BelowRegularFile", "file\\x", false, false},
+                    ProbeCase{"WildcardIsNoPattern", "fil?", false, false},
+                    ProbeCase{"CyrillicFolder", kCyrillic, false, true},
+                    ProbeCase{"JapaneseFileInCyrillicFolder", kCyrillic + "\\" + kJapanese + ".exe",
+                              true, false}),
+    [](const testing::TestParamInfo<ProbeCase>& info) { return info.param.name; });
+
+// ------------------------------------------------------------- listMatching
+
+TEST(ListMatching, FindsEveryEntryEndingInSuffixWhateverItsAttributes) {
+    struct Entry {
+        std::string name;
+        DWORD attributes; // 0: a folder
+        bool listed;
+    };
+    const Entry entries[] = {
+        {"plain.bmp", FILE_ATTRIBUTE_NORMAL, true},
+        {"SHOT.BMP", FILE_ATTRIBUTE_NORMAL, true},
+        {"hidden.bmp", FILE_ATTRIBUTE_HIDDEN, true},
+        {"system.bmp", FILE_ATTRIBUTE_SYSTEM, true},
+        {"read-only.bmp", FILE_ATTRIBUTE_READONLY, true},
+        {"x.bmp", 0, true},
+        {kCyrillic + ".bmp", FILE_ATTRIBUTE_NORMAL, true},
+        {kJapanese + ".Bmp", FILE_ATTRIBUTE_NORMAL, true},
+        {"foo.jpg", FILE_ATTRIBUTE_NORMAL, false},
+        {"bmp", FILE_ATTRIBUTE_NORMAL, false},
+    };
+    TempDir dir;
+    std::vector<std::string> expected;
+    for (const Entry& e : entries) {
+        if (e.attributes == 0) {
+            fs::create_directory(fromUtf8(dir / e.name));
+        } else {
+            writeText(fromUtf8(dir / e.name), "x");
+            setAttributes(dir / e.name, e.attributes);
+        }
+        if (e.listed) {
+            expected.push_back(e.name);
+        }
+    }
+    std::vector<std::string> names{"left over from an earlier call"};
+    ASSERT_TRUE(platform::listMatching(utf8(dir.path()), ".bmp", names));
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+TEST(ListMatching, ShortNamesEndingInBmpDoNotMatch) {
+    TempDir dir;
+    for (const char* name : {"a.bmpx", "b.bmp_old", "long picture name.bmpz"}) {
+        writeText(dir.path() / name, "x");
+    }
+    // The file system's own "*.bmp" takes these by their 8.3 names.
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((dir.path() / "*.bmp").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << "no short names here: nothing to guard against";
+    FindClose(find);
+
+    std::vector<std::string> names;
+    ASSERT_TRUE(platform::listMatching(utf8(dir.path()), ".bmp", names));
+    EXPECT_TRUE(names.empty()) << names.front();
+}
+
+TEST(ListMatching, FailsWhereThereIsNoFolder) {
+    TempDir dir;
+    writeText(dir.path() / "file.bmp", "x");
+    std::vector<std::string> names;
+    EXPECT_FALSE(platform::listMatching(dir / "missing", ".bmp", names));
+    EXPECT_FALSE(platform::listMatching(dir / "file.bmp", ".bmp", names));
+    EXPECT_TRUE(platform::listMatching(utf8(dir.path()), ".bmp", names));
+    EXPECT_EQ(names, std::vector<std::string>{"file.bmp"});
+}
+
+// ----------------------------------------------------------------- readFile
+
+TEST(ReadFile, ReadsWholeFilesOfEverySize) {
+    TempDir dir;
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{3 * 1024 * 1024 + 17}}) {
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < content.size(); ++i) {
+            content[i] = static_cast<char>((i * 7919) % 251);
+        }
+        writeText(fromUtf8(dir / kJapanese), content);
+        std::vector<std::uint8_t> read{1, 2, 3};
+        ASSERT_TRUE(platform::readFile(dir / kJapanese, read)) << size;
+        EXPECT_EQ(read, bytes(content)) << size;
+    }
+}
+
+TEST(ReadFile, ReadOnlyFileIsRead) {
+    TempDir dir;
+    writeText(dir.path() / "shot.bmp", "BM");
+    setAttributes(dir / "shot.bmp", FILE_ATTRIBUTE_READONLY);
+    std::vector<std::uint8_t> read;
+    EXPECT_TRUE(platform::readFile(dir / "shot.bmp", read));
+    EXPECT_EQ(read, bytes("BM"));
+}
+
+TEST(ReadFile, FailsForFoldersMissingFilesAndFilesStillBeingWritten) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "folder");
+    writeText(dir.path() / "being-written.bmp", "BM");
+    const OpenForWriting game(dir / "being-written.bmp");
+    std::vector<std::uint8_t> read;
+    EXPECT_FALSE(platform::readFile(dir / "folder", read));
+    EXPECT_FALSE(platform::readFile(dir / "missing", read));
+    EXPECT_FALSE(platform::readFile(dir / "being-written.bmp", read));
+}
+
+// ------------------------------------------------- writeNewFile, replaceFile
+
+struct WriteCase {
+    const char* name;
+    Contents before; // the test folder; "<dir>" makes a folder, "<read-only>" a read-only file
+    std::string target;
+    WriteResult newFile;
+    bool replaced;
+};
+
+void lay(const TempDir& dir, const Contents& contents) {
+    for (const auto& [name, content] : contents) {
+        if (content == "<dir>") {
+            fs::create_directory(fromUtf8(dir / name));
+        } else if (content == "<read-only>") {
+            writeText(fromUtf8(dir / name), content);
+            setAttributes(dir / name, FILE_ATTRIBUTE_READONLY);
+        } else {
+            writeText(fromUtf8(dir / name), content);
+        }
+    }
+}
+
+class Writes : public testing::TestWithParam<WriteCase> {};
+
+// A new file never takes the place of another, whatever the letter case of
+// its name; no temporary file is left either way.
+TEST_P(Writes, NewFileIsPublishedWholeAndNeverOverAnother) {
+    const WriteCase& c = GetParam();
+    TempDir dir;
+    lay(dir, c.before);
+    EXPECT_EQ(platform::writeNewFile(dir / c.target, bytes("new")), c.newFile);
+    Contents expected = c.before;
+    if (c.newFile == WriteResult::Written) {
+        expected[c.target] = "new";
+    }
+    EXPECT_EQ(contentsOf(dir), expected);
+}
+
+TEST_P(Writes, ReplacementIsWholeOrNothing) {
+    const WriteCase& c = GetParam();
+    TempDir dir;
+    lay(dir, c.before);
+    EXPECT_EQ(platform::replaceFile(dir / c.target, bytes("new")), c.replaced);
+    // Which spelling a replaced name keeps is the file system's choice.
+    Contents expected = folded(c.before);
+    if (c.replaced) {
+        expected[folded(c.target)] = "new";
+    }
+    EXPECT_EQ(folded(contentsOf(dir)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Writes,
+    testing::Values(
+        WriteCase{"Missing", {}, "shot.jpg", WriteResult::Written, true},
+        WriteCase{"UnicodeName", {}, kCyrillic + kJapanese + ".jpg", WriteResult::Written, true},
+        WriteCase{"Existing", {{"shot.jpg", "old"}}, "shot.jpg", WriteResult::Exists, true},
+        WriteCase{
+            "ExistingInOtherCase", {{"SHOT.JPG", "old"}}, "shot.jpg", WriteResult::Exists, true},
+        WriteCase{"ReadOnlyExisting",
+                  {{"vantrel.ini", "<read-only>"}},
+                  "vantrel.ini",
+                  WriteResult::Exists,
+                  false},
+        WriteCase{
+            "FolderOfThatName", {{"shot.jpg", "<dir>"}}, "shot.jpg", WriteResult::Exists, false},
+        WriteCase{
+            "FolderIsRegularFile", {{"afile", ""}}, "afile/shot.jpg", WriteResult::Failed, false},
+        WriteCase{"MissingFolder", {}, "missing/shot.jpg", WriteResult::Failed, false}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+
+// ----------------------------------------------------------------- sameFile
+
+TEST(SameFile, ComparesIdentityNotSpelling) {
+    TempDir dir;
+    writeText(dir.path() / "file", "same");
+    writeText(dir.path() / "copy", "same");
+    fs::create_hard_link(dir.path() / "file", dir.path() / "hard-link");
+    EXPECT_TRUE(platform::sameFile(dir / "file", dir / "file"));
+    EXPECT_TRUE(platform::sameFile(dir / "file", dir / "FILE"));
+    EXPECT_TRUE(platform::sameFile(dir / "file", utf8(dir.path() / "file")));
+    EXPECT_TRUE(platform::sameFile(dir / "file", dir / "hard-link"));
+    EXPECT_FALSE(platform::sameFile(dir / "file", dir / "copy"));
+    EXPECT_FALSE(platform::sameFile(dir / "file", dir / "missing"));
+    EXPECT_FALSE(platform::sameFile(dir / "missing", dir / "missing"));
+}
+
+// --------------------------------------------------------------- deleteFile
+
+TEST(DeleteFile, RemovesOnlyWhatThePlatformLetsGo) {
+    TempDir dir;
+    lay(dir, {{"writable.bmp", "x"},
+              {"read-only.bmp", "<read-only>"},
+              {"folder.bmp", "<dir>"},
+              {"in-use.bmp", "x"},
+              {kJapanese + ".bmp", "x"}});
+    const OpenForWriting game(dir / "in-use.bmp");
+    EXPECT_TRUE(platform::deleteFile(dir / "writable.bmp"));
+    EXPECT_TRUE(platform::deleteFile(dir / kJapanese + ".bmp"));
+    EXPECT_FALSE(platform::deleteFile(dir / "read-only.bmp"));
+    EXPECT_FALSE(platform::deleteFile(dir / "folder.bmp"));
+    EXPECT_FALSE(platform::deleteFile(dir / "in-use.bmp"));
+    EXPECT_FALSE(platform::deleteFile(dir / "missing.bmp"));
+    EXPECT_EQ(
+        contentsOf(dir),
+        (Contents{{"folder.bmp", "<dir>"}, {"in-use.bmp", "x"}, {"read-only.bmp", "<read-only>"}}));
+}
+
+// A target is complete on disk under its name before its source goes: the
+// order every run keeps.
+TEST(DurableWriteThenDelete, TargetCompleteBeforeSourceGoes) {
+    TempDir dir;
+    const std::string folder = dir / kCyrillic;
+    fs::create_directory(fromUtf8(folder));
+    const std::string content(5 * 1024 * 1024 + 3, 'j');
+    writeText(fromUtf8(folder + "/" + kJapanese + ".bmp"), "BM");
+    ASSERT_EQ(platform::writeNewFile(folder + "/" + kJapanese + ".jpg", bytes(content)),
+              WriteResult::Written);
+    EXPECT_EQ(readText(fromUtf8(folder + "/" + kJapanese + ".jpg")), content);
+    EXPECT_TRUE(platform::deleteFile(folder + "/" + kJapanese + ".bmp"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(fromUtf8(folder))) {
+        left.push_back(utf8(entry.path().filename()));
+    }
+    EXPECT_EQ(left, std::vector<std::string>{kJapanese + ".jpg"}) << "no temporary file remains";
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::test {
+
+// A program started by a test, its standard output read through a pipe. It is
+// ended with the object. Failures to start throw std::runtime_error.
+class Win32Process {
+public:
+    // `desktop` ("<station>\<desktop>"): where the program's windows go; the
+    // test's own when empty.
+    Win32Process(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                 const std::wstring& desktop = {});
+    ~Win32Process();
+    Win32Process(const Win32Process&) = delete;
+    Win32Process& operator=(const Win32Process&) = delete;
+
+    // The next line of standard output without its line end; nothing when the
+    // program closed its output or `timeout` passed first.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+
+    // Ends the program the hard way (TerminateProcess): no clean-up of its own
+    // runs. Returns once it has ended.
+    void kill();
+
+private:
+    void* process_ = nullptr;
+    void* output_ = nullptr;
+    std::string buffered_;
+};
+
+// The full name of a program in the same folder as the running one.
+std::wstring siblingProgram(const std::wstring& name);
+
+} // namespace vantrel::test
