@@ -100,6 +100,20 @@ TEST(CaseInsensitivePaths, ResolveBelowLeavesMatchingToTheFileSystem) {
     EXPECT_FALSE(platform::fileExists(dir / "GAME/SYSTEM"));
 }
 
+// Settings files of earlier versions hold folder names in the ANSI code page.
+TEST(AnsiText, TextThatIsNotUtf8IsTakenAsTheAnsiCodePage) {
+    TempDir dir;
+    const std::wstring name = L"M\u00fcller";
+    fs::create_directory(dir.path() / name);
+    std::string ansi(16, '\0');
+    ansi.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), static_cast<int>(name.size()), ansi.data(),
+                            static_cast<int>(ansi.size()), nullptr, nullptr)));
+    ASSERT_EQ(ansi.size(), name.size()) << "the ANSI code page has no single byte for it";
+    EXPECT_TRUE(platform::directoryExists(dir / ansi));
+    EXPECT_TRUE(platform::directoryExists(dir / "M\xc3\xbcller"));
+}
+
 // ------------------------------------------------------------------- probes
 
 struct ProbeCase {
