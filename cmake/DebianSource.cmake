@@ -6,14 +6,18 @@
 # apt works on a private sources list, package lists and cache inside the build
 # folder, so the machine's apt configuration is left as it is. The sources are
 # those of the Debian release this machine runs, so a library built here is the
-# version the machine's own packages have.
+# version the machine's own packages have (or the release's own version, where
+# the mirror lacks the sources of a security update).
 #
 #   vantrel_debian_source(<package> <out-var>)
 #       Fetches and unpacks the source package; sets <out-var> to its folder
 #       and <out-var>_VERSION to its Debian version.
-#   vantrel_debian_windows_library(<package> [CMAKE_ARGS <arg>...])
+#   vantrel_debian_windows_library(<package> [CMAKE_ARGS <arg>...]
+#                                  [TARGETS <target>...])
 #       Builds and installs the package's CMake project into the dependency
-#       prefix, which find_package() and find_library() then search.
+#       prefix, which find_package() and find_library() then search. With
+#       TARGETS only those targets are built; what they make stays in the
+#       package's build folder, <deps>/<package>/build.
 
 set(VANTREL_DEPS_DIR ${CMAKE_BINARY_DIR}/deps)
 set(VANTREL_DEPS_PREFIX ${VANTREL_DEPS_DIR}/install)
@@ -80,29 +84,42 @@ function(vantrel_debian_source package out)
     set(stamp ${folder}/source.stamp)
     if(NOT EXISTS ${stamp})
         _vantrel_apt_options(options)
-        file(REMOVE_RECURSE ${folder}/source)
-        file(MAKE_DIRECTORY ${folder}/source)
-        message(STATUS "Fetching Debian's source package ${package}")
-        # The .dsc file's name, "<source>_<version>.dsc", names the folder that
-        # apt-get source unpacks: "<source>-<upstream version>".
-        execute_process(COMMAND ${VANTREL_APT_GET} ${options} --print-uris source ${package}
-            OUTPUT_VARIABLE uris RESULT_VARIABLE result ERROR_QUIET)
-        string(REGEX MATCH "'[^']+' ([^ _]+)_([^ ]+)\\.dsc " dsc "${uris}")
-        if(NOT result EQUAL 0 OR NOT dsc)
-            message(FATAL_ERROR "Debian has no source package ${package}")
+        _vantrel_debian_release(release)
+        # The newest version, with the release's security updates; then the
+        # release's own version, for a mirror that lacks the sources of the
+        # security archive.
+        foreach(wanted IN ITEMS ${package} ${package}/${release})
+            file(REMOVE_RECURSE ${folder}/source)
+            file(MAKE_DIRECTORY ${folder}/source)
+            message(STATUS "Fetching Debian's source package ${wanted}")
+            # The .dsc file's name, "<source>_<version>.dsc", names the folder
+            # that apt-get source unpacks: "<source>-<upstream version>".
+            execute_process(COMMAND ${VANTREL_APT_GET} ${options} --print-uris source ${wanted}
+                OUTPUT_VARIABLE uris RESULT_VARIABLE result ERROR_QUIET)
+            string(REGEX MATCH "'[^']+' ([^ _]+)_([^ ]+)\\.dsc " dsc "${uris}")
+            if(NOT result EQUAL 0 OR NOT dsc)
+                continue()
+            endif()
+            set(name ${CMAKE_MATCH_1})
+            set(dsc ${folder}/source/${name}_${CMAKE_MATCH_2}.dsc)
+            string(REGEX REPLACE "^[0-9]+:" "" upstream "${CMAKE_MATCH_2}")
+            string(REGEX REPLACE "-[^-]+$" "" upstream "${upstream}")
+            set(unpacked ${folder}/source/${name}-${upstream})
+            execute_process(COMMAND ${VANTREL_APT_GET} ${options} source ${wanted}
+                WORKING_DIRECTORY ${folder}/source RESULT_VARIABLE result
+                OUTPUT_FILE ${folder}/source.log ERROR_FILE ${folder}/source.log.err)
+            if(result EQUAL 0 AND IS_DIRECTORY ${unpacked} AND EXISTS ${dsc})
+                file(STRINGS ${dsc} version REGEX "^Version: ")
+                string(REPLACE "Version: " "" version "${version}")
+                file(WRITE ${stamp} "${unpacked}\n${version}\n")
+                break()
+            endif()
+        endforeach()
+        if(NOT EXISTS ${stamp})
+            file(READ ${folder}/source.log.err errors)
+            message(FATAL_ERROR "apt-get source ${package} failed:\n${errors}\n"
+                                "See ${folder}/source.log")
         endif()
-        set(name ${CMAKE_MATCH_1})
-        set(dsc ${folder}/source/${name}_${CMAKE_MATCH_2}.dsc)
-        string(REGEX REPLACE "-[^-]+$" "" upstream "${CMAKE_MATCH_2}")
-        _vantrel_run("apt-get source ${package}" ${folder}/source ${folder}/source.log
-            ${VANTREL_APT_GET} ${options} source ${package})
-        set(unpacked ${folder}/source/${name}-${upstream})
-        file(STRINGS ${dsc} version REGEX "^Version: ")
-        string(REPLACE "Version: " "" version "${version}")
-        if(NOT IS_DIRECTORY ${unpacked} OR NOT version)
-            message(FATAL_ERROR "apt-get source ${package} did not unpack ${unpacked}")
-        endif()
-        file(WRITE ${stamp} "${unpacked}\n${version}\n")
     endif()
     file(STRINGS ${stamp} lines)
     list(GET lines 0 source)
@@ -112,7 +129,7 @@ function(vantrel_debian_source package out)
 endfunction()
 
 function(vantrel_debian_windows_library package)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "CMAKE_ARGS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "CMAKE_ARGS;TARGETS")
     vantrel_debian_source(${package} source)
     set(folder ${VANTREL_DEPS_DIR}/${package})
 
@@ -127,7 +144,7 @@ function(vantrel_debian_windows_library package)
     endif()
     # Built again only when the source, the toolchain or the options change.
     file(SHA256 ${toolchain_file} toolchain)
-    string(SHA256 key "${source_VERSION}|${toolchain}|${ARG_CMAKE_ARGS}")
+    string(SHA256 key "${source_VERSION}|${toolchain}|${ARG_CMAKE_ARGS}|${ARG_TARGETS}")
     set(stamp ${folder}/install.stamp)
     set(built "")
     if(EXISTS ${stamp})
@@ -144,8 +161,12 @@ function(vantrel_debian_windows_library package)
             -DCMAKE_BUILD_TYPE=Release
             -DCMAKE_INSTALL_PREFIX=${VANTREL_DEPS_PREFIX}
             ${ARG_CMAKE_ARGS})
+        set(targets "")
+        if(ARG_TARGETS)
+            set(targets --target ${ARG_TARGETS})
+        endif()
         _vantrel_run("Building ${package}" ${folder} ${folder}/build.log
-            ${CMAKE_COMMAND} --build ${folder}/build --parallel ${cores})
+            ${CMAKE_COMMAND} --build ${folder}/build --parallel ${cores} ${targets})
         _vantrel_run("Installing ${package}" ${folder} ${folder}/install.log
             ${CMAKE_COMMAND} --install ${folder}/build)
         file(WRITE ${stamp} "${key}")

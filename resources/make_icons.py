@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws Vantrel's icons: the three tray badges, the main icon, a 256-pixel PNG and an SVG.
+"""Draws Vantrel's icons: the three tray badges, the main icon, an SVG and the desktop's PNG sizes.
 
 Run it from anywhere: it writes into the icons folder beside it. Only the standard library is
 used and nothing depends on time or hashing order, so every run writes the same bytes.
@@ -11,6 +11,9 @@ import zlib
 from pathlib import Path
 
 ICON_DIR = Path(__file__).resolve().parent / "icons"
+
+# The sizes desktops look up in the hicolor icon theme, beside the scalable SVG.
+HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 # Geometry on a unit square, y pointing down.
 CENTRE = 0.5
@@ -306,7 +309,9 @@ def main():
     write_ico(ICON_DIR / "main.ico", enabled)
     write_ico(ICON_DIR / "converting.ico", render(32, "violet", False, 8))
     write_ico(ICON_DIR / "disabled.ico", render(32, "blue", True, 8))
-    write_png(ICON_DIR / "vantrel-256.png", render(256, "blue", False, 3))
+    for size in HICOLOR_SIZES:
+        # About as many samples across as the 32-pixel icons take, and never fewer than 3 a pixel.
+        write_png(ICON_DIR / f"vantrel-{size}.png", render(size, "blue", False, max(3, 256 // size)))
     (ICON_DIR / "vantrel.svg").write_text(svg(), encoding="utf-8")
 
 

@@ -32,11 +32,6 @@ constexpr std::uint32_t kBiAlphaBitfields = 6;
 
 // A run-length pair describes at most 255 pixels in 2 bytes.
 constexpr std::uint64_t kMaxRunLength = 255;
-// Nothing larger fits in a JPEG, so nothing larger is worth decoding.
-constexpr std::uint64_t kMaxDimension = 65500;
-// A compressed file can describe far more pixels than it holds; beyond this
-// (a 16384 x 16384 picture) no screenshot goes, and memory would run out.
-constexpr std::uint64_t kMaxRlePixels = std::uint64_t{1} << 28;
 
 std::uint16_t le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -419,7 +414,7 @@ bool readBmp(std::span<const std::uint8_t> file, Picture& picture, std::string* 
             return fail(error, "compressed image size runs past the end of the file");
         }
         // Width and height are below 2^31, so their product cannot overflow.
-        if (width * height > rleSize / 2 * kMaxRunLength || width * height > kMaxRlePixels) {
+        if (width * height > rleSize / 2 * kMaxRunLength || width * height > kMaxCompressedPixels) {
             return fail(error, "dimensions too large for the compressed data");
         }
     } else if (width > 0 && height > 0) {

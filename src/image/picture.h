@@ -7,6 +7,14 @@ namespace vantrel::image {
 
 // A 24-bit picture, rows from top to bottom, each pixel as red, green, blue,
 // rows tightly packed (width * 3 bytes).
+// Limits every reader applies before it allocates a picture. Nothing larger
+// than kMaxDimension either way fits in a JPEG, so nothing larger is worth
+// decoding.
+inline constexpr std::uint64_t kMaxDimension = 65500;
+// A compressed file can describe far more pixels than it holds; beyond this
+// (a 16384 x 16384 picture) no screenshot goes, and memory would run out.
+inline constexpr std::uint64_t kMaxCompressedPixels = std::uint64_t{1} << 28;
+
 struct Picture {
     int width = 0;
     int height = 0;

@@ -1,6 +1,7 @@
 #include "settings/ini_file.h"
 
 #include "platform/file_system.h"
+#include "settings/text_encoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,6 +55,10 @@ std::string keyLine(std::string_view key, std::string_view value) {
     line.append(1, '=').append(value);
     return line;
 }
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -123,18 +128,36 @@ bool parseProfileInteger(std::string_view text, int& value) {
     return true;
 }
 
-IniFile::IniFile(std::string_view text) {
-    if (text.find("\r\n") != std::string_view::npos)
-        eol_ = "\r\n";
-    while (!text.empty()) {
-        const auto nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines_.emplace_back(line);
-        if (nl == std::string_view::npos)
+IniFile::IniFile(std::string_view content) {
+    std::string decoded;
+    if (content.starts_with(kUtf8Mark)) {
+        encoding_ = Encoding::Utf8WithMark;
+        content.remove_prefix(kUtf8Mark.size());
+    } else if (content.starts_with(kUtf16LittleEndianMark)) {
+        encoding_ = Encoding::Utf16LittleEndian;
+        decoded =
+            utf16ToUtf8(content.substr(kUtf16LittleEndianMark.size()), ByteOrder::LittleEndian);
+        content = decoded;
+    } else if (content.starts_with(kUtf16BigEndianMark)) {
+        encoding_ = Encoding::Utf16BigEndian;
+        decoded = utf16ToUtf8(content.substr(kUtf16BigEndianMark.size()), ByteOrder::BigEndian);
+        content = decoded;
+    }
+    while (!content.empty()) {
+        const auto at = content.find_first_of("\r\n");
+        if (at == std::string_view::npos) {
+            lines_.push_back({std::string(content), {}});
             break;
-        text.remove_prefix(nl + 1);
+        }
+        const std::string_view end = content[at] == '\n'                        ? "\n"
+                                     : content.substr(at + 1).starts_with('\n') ? "\r\n"
+                                                                                : "\r";
+        lines_.push_back({std::string(content.substr(0, at)), end});
+        content.remove_prefix(at + end.size());
+        // Only the file's last line can lack an ending, so the first line has
+        // one whenever any line does.
+        if (lines_.size() == 1)
+            addedEnd_ = end;
     }
 }
 
@@ -147,12 +170,12 @@ IniFile IniFile::load(const std::string& path) {
 
 bool IniFile::findSection(std::string_view section, Span& span) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const auto name = sectionName(lines_[i]);
+        const auto name = sectionName(lines_[i].text);
         if (!name || !sameName(*name, section))
             continue;
         span.begin = i;
         span.end = i + 1;
-        while (span.end < lines_.size() && !sectionName(lines_[span.end]))
+        while (span.end < lines_.size() && !sectionName(lines_[span.end].text))
             ++span.end;
         return true;
     }
@@ -161,7 +184,7 @@ bool IniFile::findSection(std::string_view section, Span& span) const {
 
 std::size_t IniFile::findKey(const Span& span, std::string_view key) const {
     for (std::size_t i = span.begin + 1; i < span.end; ++i) {
-        const auto name = keyName(lines_[i]);
+        const auto name = keyName(lines_[i].text);
         if (name && sameName(*name, key))
             return i;
     }
@@ -176,7 +199,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
         line = findKey(span, key);
     std::string_view value = fallback;
     if (line < lines_.size()) {
-        const std::string_view text = lines_[line];
+        const std::string_view text = lines_[line].text;
         value = trim(text.substr(text.find('=') + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
@@ -200,23 +223,25 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     value = value.substr(0, value.find_first_of("\r\n"));
     Span span;
     if (!findSection(section, span)) {
-        if (!lines_.empty() && !trim(lines_.back()).empty())
-            lines_.emplace_back();
+        if (!lines_.empty() && !trim(lines_.back().text).empty())
+            lines_.push_back({{}, addedEnd_});
         std::string header(1, '[');
         header.append(section).push_back(']');
-        lines_.push_back(std::move(header));
+        lines_.push_back({std::move(header), addedEnd_});
         span = {lines_.size() - 1, lines_.size()};
     }
     const std::size_t line = findKey(span, key);
     if (line < lines_.size()) {
-        // Keep the key as it was spelt in the file; only the value changes.
-        lines_[line] = keyLine(*keyName(lines_[line]), value);
+        // Keep the key as it was spelt in the file, and its line's ending;
+        // only the value changes.
+        lines_[line].text = keyLine(*keyName(lines_[line].text), value);
         return;
     }
     std::size_t at = span.end;
-    while (at > span.begin + 1 && trim(lines_[at - 1]).empty())
+    while (at > span.begin + 1 && trim(lines_[at - 1].text).empty())
         --at;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), keyLine(key, value));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  {keyLine(key, value), addedEnd_});
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
@@ -229,9 +254,20 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 
 std::string IniFile::text() const {
     std::string out;
-    for (const auto& line : lines_) {
-        out += line;
-        out += eol_;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        out += lines_[i].text;
+        // A last line without an ending gets one once lines follow it.
+        out += lines_[i].end.empty() && i + 1 < lines_.size() ? addedEnd_ : lines_[i].end;
+    }
+    switch (encoding_) {
+    case Encoding::Bytes:
+        return out;
+    case Encoding::Utf8WithMark:
+        return std::string(kUtf8Mark) + out;
+    case Encoding::Utf16LittleEndian:
+        return std::string(kUtf16LittleEndianMark) + utf8ToUtf16(out, ByteOrder::LittleEndian);
+    case Encoding::Utf16BigEndian:
+        return std::string(kUtf16BigEndianMark) + utf8ToUtf16(out, ByteOrder::BigEndian);
     }
     return out;
 }

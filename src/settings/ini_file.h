@@ -17,7 +17,11 @@ bool parseProfileInteger(std::string_view text, int& value);
 class IniFile {
 public:
     IniFile() = default;
-    explicit IniFile(std::string_view text);
+    // `content` is the file as stored, read as the platform's profile
+    // functions read it: 8-bit text, UTF-8 after a byte-order mark, or UTF-16
+    // of either byte order after its mark; a line ends at CR LF, LF or a lone
+    // CR.
+    explicit IniFile(std::string_view content);
 
     // A missing or unreadable file gives an empty one.
     static IniFile load(const std::string& path);
@@ -36,6 +40,9 @@ public:
     void writeInteger(std::string_view section, std::string_view key, int value);
     void writeBool(std::string_view section, std::string_view key, bool value);
 
+    // The file as it is to be stored: in the encoding it was read in, with
+    // its byte-order mark, and every line with the ending it had. Added lines
+    // end as the file's first line does (LF in a file without line ends).
     std::string text() const;
 
     static constexpr std::size_t kMaxValueLength = 2047;
@@ -48,8 +55,15 @@ private:
     bool findSection(std::string_view section, Span& span) const;
     std::size_t findKey(const Span& span, std::string_view key) const;
 
-    std::vector<std::string> lines_;
-    std::string eol_ = "\n";
+    enum class Encoding { Bytes, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
+    struct Line {
+        std::string text;
+        std::string_view end; // "\r\n", "\n", "\r", or none at the end of the file
+    };
+
+    std::vector<Line> lines_;
+    Encoding encoding_ = Encoding::Bytes;
+    std::string_view addedEnd_ = "\n";
 };
 
 } // namespace vantrel::settings

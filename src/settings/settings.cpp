@@ -4,28 +4,117 @@
 #include "settings/ini_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace vantrel::settings {
 namespace {
 
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "\\/:";
+constexpr std::string_view kUserSettingsFile = "\\Vantrel\\vantrel.ini";
+#else
+constexpr std::string_view kSeparators = "/";
+constexpr std::string_view kUserSettingsFile = "/vantrel/vantrel.ini";
+#endif
+
 constexpr std::string_view kSection = "Settings";
 
-// The file's keys, in the order a saved file holds them.
-constexpr std::string_view kUtFolder = "UT 2004 Folder";
-constexpr std::string_view kScreenshotFolder = "Screenshot Folder";
-constexpr std::string_view kTimer = "Timer";
-constexpr std::string_view kCompression = "Compression";
-constexpr std::string_view kMinimized = "Minimized";
-constexpr std::string_view kConvert = "Convert";
-constexpr std::string_view kConvertMove = "Convertmove";
-constexpr std::string_view kMove = "move";
-constexpr std::string_view kDisable = "disable";
-constexpr std::string_view kFirstRun = "firstrun";
+// The kinds of key the file holds. A value that is missing or does not parse
+// gives the row's default, never an error; a number outside its range is
+// clamped when it is loaded and written as held.
+struct TextKey {
+    std::string_view key;
+    std::string Settings::*field;
+};
+struct NumberKey {
+    std::string_view key;
+    int Settings::*field;
+    int fallback;
+    int min;
+    int max;
+};
+struct FlagKey {
+    std::string_view key;
+    bool Settings::*field;
+    bool fallback;
+};
+// One of the four keys of `Action`: true when its action is the one selected.
+struct ActionKey {
+    std::string_view key;
+    ProcessingAction action;
+    bool fallback;
+};
+using SettingKey = std::variant<TextKey, NumberKey, FlagKey, ActionKey>;
+
+// Every key of the file, in the order a saved file holds them.
+constexpr std::array<SettingKey, 10> kSettingKeys{{
+    TextKey{"UT 2004 Folder", &Settings::UtFolder},
+    TextKey{"Screenshot Folder", &Settings::CopyScreenshotsFolder},
+    NumberKey{"Timer", &Settings::TimerInterval, 250, kTimerIntervalMin, kTimerIntervalMax},
+    NumberKey{"Compression", &Settings::JpgCompression, 25, kJpgCompressionMin, kJpgCompressionMax},
+    FlagKey{"Minimized", &Settings::StartupMinimized, false},
+    ActionKey{"Convert", ProcessingAction::Convert, false},
+    ActionKey{"Convertmove", ProcessingAction::ConvertMove, false},
+    ActionKey{"move", ProcessingAction::Move, false},
+    ActionKey{"disable", ProcessingAction::Disabled, true},
+    FlagKey{"firstrun", &Settings::FirstRun, true},
+}};
+
+template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+
+// Fills every field from `ini`, in the table's order; an empty file gives the
+// defaults.
+void readKeys(const IniFile& ini, Settings& s) {
+    std::array<bool, 4> actionKeys{};
+    for (const SettingKey& row : kSettingKeys) {
+        std::visit(
+            Overloaded{
+                [&](const TextKey& k) { s.*k.field = ini.readString(kSection, k.key); },
+                [&](const NumberKey& k) {
+                    s.*k.field =
+                        std::clamp(ini.readInteger(kSection, k.key, k.fallback), k.min, k.max);
+                },
+                [&](const FlagKey& k) { s.*k.field = ini.readBool(kSection, k.key, k.fallback); },
+                [&](const ActionKey& k) {
+                    actionKeys[static_cast<std::size_t>(k.action)] =
+                        ini.readBool(kSection, k.key, k.fallback);
+                },
+            },
+            row);
+    }
+    s.Action = actionOutcome(actionKeys[0], actionKeys[1], actionKeys[2], actionKeys[3]);
+}
+
+void writeKeys(const Settings& s, IniFile& ini) {
+    for (const SettingKey& row : kSettingKeys) {
+        std::visit(
+            Overloaded{
+                [&](const TextKey& k) { ini.writeString(kSection, k.key, s.*k.field); },
+                [&](const NumberKey& k) { ini.writeInteger(kSection, k.key, s.*k.field); },
+                [&](const FlagKey& k) { ini.writeBool(kSection, k.key, s.*k.field); },
+                [&](const ActionKey& k) { ini.writeBool(kSection, k.key, s.Action == k.action); },
+            },
+            row);
+    }
+}
+
+// The folder part of `path`, up to and including its last separator; empty
+// for a bare name.
+std::string folderOf(const std::string& path) {
+    const auto cut = path.find_last_of(kSeparators);
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
 
 } // namespace
+
+Settings::Settings() {
+    readKeys(IniFile(), *this);
+}
 
 int clampTimerInterval(int milliseconds) {
     return std::clamp(milliseconds, kTimerIntervalMin, kTimerIntervalMax);
@@ -51,56 +140,57 @@ std::optional<ProcessingAction> actionOutcome(bool convert, bool convertMove, bo
 }
 
 std::string settingsPathFor(const std::string& executablePath) {
-#ifdef _WIN32
-    const auto cut = executablePath.find_last_of("\\/:");
-#else
-    const auto cut = executablePath.rfind('/');
-#endif
-    const std::string directory =
-        cut == std::string::npos ? std::string() : executablePath.substr(0, cut + 1);
-    return directory + "vantrel.ini";
+    return folderOf(executablePath) + "vantrel.ini";
+}
+
+std::string chooseSettingsPath(const std::string& executablePath,
+                               const platform::WritePlace& beside,
+                               const std::string& userConfigFolder) {
+    // A save beside the executable needs a folder that takes new files and,
+    // where a file already is, one this user may write.
+    const bool writable = !beside.target.empty() && beside.folderWritable &&
+                          (!beside.exists || (beside.regularFile && !beside.readOnly));
+    if (writable || userConfigFolder.empty())
+        return settingsPathFor(executablePath);
+    return userConfigFolder + std::string(kUserSettingsFile);
+}
+
+std::string locateSettings(const std::string& executablePath) {
+    return chooseSettingsPath(executablePath,
+                              platform::inspectWritePlace(settingsPathFor(executablePath)),
+                              platform::userConfigFolder());
 }
 
 Settings loadSettings(const std::string& path) {
-    const IniFile ini = IniFile::load(path);
     Settings s;
-    s.UtFolder = ini.readString(kSection, kUtFolder);
-    s.CopyScreenshotsFolder = ini.readString(kSection, kScreenshotFolder);
-    s.TimerInterval = clampTimerInterval(ini.readInteger(kSection, kTimer, 250));
-    s.JpgCompression = clampJpgCompression(ini.readInteger(kSection, kCompression, 25));
-    s.StartupMinimized = ini.readBool(kSection, kMinimized, false);
-    const bool convert = ini.readBool(kSection, kConvert, false);
-    const bool convertMove = ini.readBool(kSection, kConvertMove, false);
-    const bool move = ini.readBool(kSection, kMove, false);
-    const bool disable = ini.readBool(kSection, kDisable, true);
-    s.Action = actionOutcome(convert, convertMove, move, disable);
-    s.FirstRun = ini.readBool(kSection, kFirstRun, true);
+    readKeys(IniFile::load(path), s);
     return s;
 }
 
 void saveSettings(const std::string& path, const Settings& s) {
     const SettingsWriteError failure("Unable to write to " + path);
+    // Through a link the file it leads to is written; the link stays.
+    const platform::WritePlace place = platform::inspectWritePlace(path);
+    if (place.target.empty() || (place.exists && (!place.regularFile || place.readOnly)))
+        throw failure;
     std::vector<std::uint8_t> old;
     // A file that is there but cannot be read must not be replaced by one that
     // lost its other sections.
-    if (!platform::readFile(path, old) && platform::fileExists(path))
+    if (!platform::readFile(place.target, old) && platform::fileExists(place.target))
         throw failure;
     IniFile ini(std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));
+    writeKeys(s, ini);
 
-    ini.writeString(kSection, kUtFolder, s.UtFolder);
-    ini.writeString(kSection, kScreenshotFolder, s.CopyScreenshotsFolder);
-    ini.writeInteger(kSection, kTimer, s.TimerInterval);
-    ini.writeInteger(kSection, kCompression, s.JpgCompression);
-    ini.writeBool(kSection, kMinimized, s.StartupMinimized);
-    ini.writeBool(kSection, kConvert, s.Action == ProcessingAction::Convert);
-    ini.writeBool(kSection, kConvertMove, s.Action == ProcessingAction::ConvertMove);
-    ini.writeBool(kSection, kMove, s.Action == ProcessingAction::Move);
-    ini.writeBool(kSection, kDisable, s.Action == ProcessingAction::Disabled);
-    ini.writeBool(kSection, kFirstRun, s.FirstRun);
-
+    // This user's settings folder may not be there yet.
+    const std::string folder = folderOf(place.target);
+    if (!place.folderWritable && !folder.empty() && !platform::createFolders(folder))
+        throw failure;
     const std::string text = ini.text();
+    // Through a link the temporary file goes beside the file the link leads to.
+    platform::removeStaleTemporaries(platform::folderOf(place.target));
     if (!platform::replaceFile(
-            path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+            place.target,
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
         throw failure;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/user_folders.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -8,16 +10,19 @@ namespace vantrel::settings {
 
 enum class ProcessingAction { Convert, ConvertMove, Move, Disabled };
 
-// The seven persisted values. The defaults are what a missing file gives.
+// The seven persisted values. A default-constructed one holds the defaults,
+// what a missing file gives.
 struct Settings {
+    Settings();
+
     std::string UtFolder;
     std::string CopyScreenshotsFolder;
-    int TimerInterval = 250;
-    int JpgCompression = 25;
-    bool StartupMinimized = false;
+    int TimerInterval;
+    int JpgCompression;
+    bool StartupMinimized;
     // None only after a file whose four action keys all read false.
-    std::optional<ProcessingAction> Action = ProcessingAction::Disabled;
-    bool FirstRun = true;
+    std::optional<ProcessingAction> Action;
+    bool FirstRun;
 };
 
 // The ranges the interval field and the compression slider hold their values in.
@@ -37,6 +42,18 @@ std::optional<ProcessingAction> actionOutcome(bool convert, bool convertMove, bo
 // The settings file beside the executable whose full path is given.
 std::string settingsPathFor(const std::string& executablePath);
 
+// Where the settings are kept: beside the executable whenever a save can
+// write them there, else in this user's settings folder (see
+// platform::userConfigFolder), which a save creates. `beside` describes the
+// file beside the executable; with no user folder known the file stays there,
+// and a save reports it.
+std::string chooseSettingsPath(const std::string& executablePath,
+                               const platform::WritePlace& beside,
+                               const std::string& userConfigFolder);
+
+// chooseSettingsPath with what the system reports, asked anew at each call.
+std::string locateSettings(const std::string& executablePath);
+
 // Never fails and never writes: a missing, unreadable or garbled file gives the
 // defaults. The interval and the compression come back clamped into their ranges.
 Settings loadSettings(const std::string& path);
@@ -47,8 +64,10 @@ public:
 };
 
 // Writes the ten keys, keeping everything else in the file. The file is
-// replaced as a whole or not at all. Throws SettingsWriteError with the text
-// "Unable to write to <path>" when it cannot be written.
+// replaced as a whole or not at all; a symbolic link is followed, so the file
+// it leads to is replaced, and a missing folder is created. Throws
+// SettingsWriteError with the text "Unable to write to <path>" when it cannot
+// be written, also when the file is read-only.
 void saveSettings(const std::string& path, const Settings& settings);
 
 } // namespace vantrel::settings

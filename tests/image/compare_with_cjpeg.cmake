@@ -2,10 +2,12 @@
 # of the same pictures, byte for byte:
 #
 #   cmake "-DWINE=<wine.sh>;<wine prefix>" -DSAMPLES=<jpeg-samples.exe>
-#         -DCJPEG=<cjpeg> -DFOLDER=<work folder> -DCASES=<w>x<h>x<q>,... -P compare_with_cjpeg.cmake
+#         -DCJPEG=<cjpeg> -DFOLDER=<work folder> -DFORMAT=bmp|png -DCASES=<w>x<h>x<q>,...
+#         -P compare_with_cjpeg.cmake
 #
-# cjpeg reads each BMP itself, with the parameters of our writer: float DCT,
-# baseline, default JFIF density and sampling.
+# cjpeg reads each BMP itself, or the samples of each PNG from a PPM, with the
+# parameters of our writer: float DCT, baseline, default JFIF density and
+# sampling.
 if(NOT EXISTS "${CJPEG}")
     message(FATAL_ERROR "cjpeg (libjpeg-turbo-progs) is required, found: ${CJPEG}")
 endif()
@@ -19,7 +21,7 @@ foreach(case IN LISTS cases)
     list(APPEND arguments ${numbers})
 endforeach()
 # Relative names: the Windows program sees the host's folders through Wine.
-execute_process(COMMAND ${WINE} ${SAMPLES} . ${arguments}
+execute_process(COMMAND ${WINE} ${SAMPLES} . ${FORMAT} ${arguments}
     WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "jpeg-samples failed (${result})")
@@ -32,19 +34,23 @@ foreach(case IN LISTS cases)
     list(GET numbers 1 height)
     list(GET numbers 2 quality)
     set(name ${FOLDER}/${width}x${height}-q${quality})
+    set(input ${name}.bmp)
+    if(FORMAT STREQUAL "png")
+        set(input ${name}.ppm)
+    endif()
     execute_process(COMMAND ${CJPEG} -dct float -quality ${quality} -baseline
-        -outfile ${name}.cjpeg.jpg ${name}.bmp RESULT_VARIABLE result)
+        -outfile ${name}.cjpeg.jpg ${input} RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "cjpeg failed on ${name}.bmp")
+        message(FATAL_ERROR "cjpeg failed on ${input}")
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${name}.jpg ${name}.cjpeg.jpg
         RESULT_VARIABLE differ)
     file(SIZE ${name}.jpg size)
     if(differ)
         list(APPEND failed ${case})
-        message("${width}x${height} quality ${quality}: DIFFERS from cjpeg")
+        message("${FORMAT} ${width}x${height} quality ${quality}: DIFFERS from cjpeg")
     else()
-        message("${width}x${height} quality ${quality}: ${size} bytes, identical to cjpeg")
+        message("${FORMAT} ${width}x${height} quality ${quality}: ${size} bytes, identical to cjpeg")
     endif()
 endforeach()
 if(failed)

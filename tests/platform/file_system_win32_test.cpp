@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "support/temp_dir.h"
+#include "support/write_step_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 namespace platform = vantrel::platform;
 using platform::WriteResult;
+using platform::WriteStep;
+using vantrel::test::fileId;
 using vantrel::test::folderContents;
 using vantrel::test::fromUtf8;
+using vantrel::test::modifiedTime;
 using vantrel::test::readText;
+using vantrel::test::ScopedWriteStepHook;
+using vantrel::test::setModifiedTime;
 using vantrel::test::TempDir;
 using vantrel::test::utf8;
 using vantrel::test::writeText;
@@ -40,6 +47,11 @@ const std::string kJapanese = "\xe3\x82\xb9\xe3\x82\xaf\xe3\x82\xb7\xe3\x83\xa7"
 
 void setAttributes(const std::string& path, DWORD attributes) {
     ASSERT_TRUE(SetFileAttributesW(fromUtf8(path).c_str(), attributes));
+}
+
+bool isReadOnly(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(fromUtf8(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // The folder's entries with their content, by their UTF-8 names.
@@ -186,7 +198,7 @@ TEST(ListMatching, FindsEveryEntryEndingInSuffixWhateverItsAttributes) {
         }
     }
     std::vector<std::string> names{"left over from an earlier call"};
-    ASSERT_TRUE(platform::listMatching(utf8(dir.path()), ".bmp", names));
+    ASSERT_TRUE(platform::listMatching(utf8(dir.path()), {".bmp"}, names));
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
@@ -204,7 +216,7 @@ TEST(ListMatching, ShortNamesEndingInBmpDoNotMatch) {
     FindClose(find);
 
     std::vector<std::string> names;
-    ASSERT_TRUE(platform::listMatching(utf8(dir.path()), ".bmp", names));
+    ASSERT_TRUE(platform::listMatching(utf8(dir.path()), {".bmp"}, names));
     EXPECT_TRUE(names.empty()) << names.front();
 }
 
@@ -212,9 +224,9 @@ TEST(ListMatching, FailsWhereThereIsNoFolder) {
     TempDir dir;
     writeText(dir.path() / "file.bmp", "x");
     std::vector<std::string> names;
-    EXPECT_FALSE(platform::listMatching(dir / "missing", ".bmp", names));
-    EXPECT_FALSE(platform::listMatching(dir / "file.bmp", ".bmp", names));
-    EXPECT_TRUE(platform::listMatching(utf8(dir.path()), ".bmp", names));
+    EXPECT_FALSE(platform::listMatching(dir / "missing", {".bmp"}, names));
+    EXPECT_FALSE(platform::listMatching(dir / "file.bmp", {".bmp"}, names));
+    EXPECT_TRUE(platform::listMatching(utf8(dir.path()), {".bmp"}, names));
     EXPECT_EQ(names, std::vector<std::string>{"file.bmp"});
 }
 
@@ -381,6 +393,230 @@ TEST(DurableWriteThenDelete, TargetCompleteBeforeSourceGoes) {
         left.push_back(utf8(entry.path().filename()));
     }
     EXPECT_EQ(left, std::vector<std::string>{kJapanese + ".jpg"}) << "no temporary file remains";
+}
+
+// ------------------------------------------------------------ file stamps
+
+// 2004-03-16 20:15:42.1234567 UTC: a screenshot's time, in the 100 ns steps
+// Windows keeps.
+constexpr platform::FileTime kShotTime = 1079468142'123456700;
+
+TEST(FileStamp, ReadFileStampsTheFileAsOpened) {
+    TempDir dir;
+    const std::string shot = dir / (kJapanese + ".bmp");
+    writeText(fromUtf8(shot), "picture");
+    setModifiedTime(fromUtf8(shot), kShotTime);
+    setAttributes(shot, FILE_ATTRIBUTE_READONLY);
+
+    std::vector<std::uint8_t> content;
+    platform::FileStamp read;
+    ASSERT_TRUE(platform::readFile(shot, content, read));
+    EXPECT_EQ(read.size, 7u);
+    EXPECT_EQ(read.modified, kShotTime);
+    EXPECT_NE(read.changed, 0);
+    const vantrel::test::FileId id = fileId(fromUtf8(shot));
+    EXPECT_EQ(read.volume, id.volume);
+    EXPECT_EQ(read.index, id.index);
+    EXPECT_TRUE(read.readOnly);
+
+    platform::FileStamp now;
+    ASSERT_TRUE(platform::fileStamp(shot, now));
+    EXPECT_TRUE(now.sameVersion(read));
+
+    setAttributes(shot, FILE_ATTRIBUTE_NORMAL);
+    writeText(fromUtf8(shot), "picture, longer");
+    ASSERT_TRUE(platform::fileStamp(shot, now));
+    EXPECT_FALSE(now.sameVersion(read));
+    EXPECT_FALSE(now.readOnly);
+    EXPECT_FALSE(platform::fileStamp(dir / "missing.bmp", now));
+    EXPECT_FALSE(platform::fileStamp("", now));
+}
+
+// Only the last-write time moves when a file is rewritten in place; the same
+// size and time under a new file tell by identity.
+TEST(FileStamp, TellsRewrittenAndReplacedFiles) {
+    TempDir dir;
+    writeText(dir.path() / "shot.bmp", "picture");
+    setModifiedTime(dir.path() / "shot.bmp", kShotTime);
+    platform::FileStamp first;
+    ASSERT_TRUE(platform::fileStamp(dir / "shot.bmp", first));
+
+    writeText(dir.path() / "shot.bmp", "PICTURE");
+    platform::FileStamp rewritten;
+    ASSERT_TRUE(platform::fileStamp(dir / "shot.bmp", rewritten));
+    EXPECT_EQ(rewritten.size, first.size);
+    EXPECT_FALSE(rewritten.sameVersion(first));
+
+    writeText(dir.path() / "other", "picture");
+    setModifiedTime(dir.path() / "other", kShotTime);
+    setModifiedTime(dir.path() / "shot.bmp", kShotTime);
+    ASSERT_TRUE(MoveFileExW((dir.path() / "other").c_str(), (dir.path() / "shot.bmp").c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    platform::FileStamp replaced;
+    ASSERT_TRUE(platform::fileStamp(dir / "shot.bmp", replaced));
+    EXPECT_EQ(replaced.size, first.size);
+    EXPECT_EQ(replaced.modified, first.modified);
+    EXPECT_FALSE(replaced.sameVersion(first));
+}
+
+// Each write gives its file what it copies before the file is published, so a
+// crash never leaves it under its name with the time of writing.
+TEST(CopiedAttributes, AreOnTheFileBeforeItIsPublished) {
+    TempDir dir;
+    const std::string target = dir / (kCyrillic + ".bmp");
+    std::optional<platform::FileTime> timeWhenPublished;
+    bool readOnlyWhenPublished = false;
+    WriteResult result;
+    {
+        ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
+            if (step == WriteStep::Published && path == target) {
+                timeWhenPublished = modifiedTime(fromUtf8(target));
+                readOnlyWhenPublished = isReadOnly(target);
+            }
+        });
+        result = platform::writeNewFile(target, bytes("picture"), {kShotTime, true});
+    }
+    const WriteResult plain =
+        platform::writeNewFile(dir / "plain.jpg", bytes("picture"), {kShotTime, false});
+    const WriteResult now = platform::writeNewFile(dir / "now.jpg", bytes("picture"));
+
+    ASSERT_EQ(result, WriteResult::Written);
+    EXPECT_EQ(timeWhenPublished, kShotTime);
+    EXPECT_TRUE(readOnlyWhenPublished);
+    EXPECT_EQ(modifiedTime(fromUtf8(target)), kShotTime);
+    EXPECT_TRUE(isReadOnly(target));
+    EXPECT_EQ(readText(fromUtf8(target)), "picture");
+    ASSERT_EQ(plain, WriteResult::Written);
+    EXPECT_EQ(modifiedTime(dir.path() / "plain.jpg"), kShotTime);
+    EXPECT_FALSE(isReadOnly(dir / "plain.jpg"));
+    ASSERT_EQ(now, WriteResult::Written);
+    EXPECT_GT(modifiedTime(dir.path() / "now.jpg"), kShotTime) << "the time of writing";
+}
+
+TEST(DiscardFile, TakesBackReadOnlyFilesToo) {
+    TempDir dir;
+    ASSERT_EQ(platform::writeNewFile(dir / "shot.bmp", bytes("x"), {std::nullopt, true}),
+              WriteResult::Written);
+    ASSERT_TRUE(isReadOnly(dir / "shot.bmp"));
+    EXPECT_FALSE(platform::deleteFile(dir / "shot.bmp"));
+    EXPECT_TRUE(platform::discardFile(dir / "shot.bmp"));
+    EXPECT_TRUE(contentsOf(dir).empty());
+    EXPECT_FALSE(platform::discardFile(dir / "shot.bmp"));
+}
+
+TEST(FolderOf, GivesTheFolderAsItIsOpened) {
+    EXPECT_EQ(platform::folderOf("C:\\Games\\UT2004\\vantrel.ini"), "C:\\Games\\UT2004");
+    EXPECT_EQ(platform::folderOf("C:/Games/ScreenShots/Shot.bmp"), "C:/Games/ScreenShots");
+    EXPECT_EQ(platform::folderOf("C:\\vantrel.ini"), "C:\\");
+    EXPECT_EQ(platform::folderOf("\\\\server\\share\\vantrel.ini"), "\\\\server\\share");
+    EXPECT_EQ(platform::folderOf("vantrel.ini"), ".");
+}
+
+// ------------------------------------------------------- temporary files
+
+// Opened as a cleaner must: to read, sharing nothing. A writer's handle
+// refuses that while the writer lives.
+DWORD openExclusively(const std::string& path) {
+    const HANDLE file = CreateFileW(fromUtf8(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
+// A writer, for as long as it writes, holds its temporary file under the fixed
+// pattern and open, and a cleaner leaves it alone.
+class LiveTemporary : public testing::TestWithParam<bool> {};
+
+TEST_P(LiveTemporary, IsNamedByPatternHeldAndNotRemoved) {
+    const bool replacing = GetParam();
+    TempDir dir;
+    const std::string target = dir / "shot.jpg";
+    std::vector<std::string> seen;
+    DWORD openError = ERROR_SUCCESS;
+    bool written = false;
+    {
+        ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
+            if (step != WriteStep::TemporaryWritten || path != target) {
+                return;
+            }
+            for (const auto& [name, content] : contentsOf(dir)) {
+                seen.push_back(name);
+            }
+            if (seen.size() == 1) {
+                openError = openExclusively(dir / seen[0]);
+            }
+            platform::removeStaleTemporaries(utf8(dir.path()));
+        });
+        written = replacing ? platform::replaceFile(target, bytes("new"))
+                            : platform::writeNewFile(target, bytes("new")) == WriteResult::Written;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].starts_with(".shot.jpg.vantrel-tmp-")) << seen[0];
+    EXPECT_TRUE(platform::isTemporaryName(seen[0])) << seen[0];
+    EXPECT_EQ(openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(contentsOf(dir), (Contents{{"shot.jpg", "new"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, LiveTemporary, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReplaceFile" : "WriteNewFile";
+                         });
+
+// A write that fails takes its temporary file with it, read-only or not.
+TEST(WriteNewFile, FailedPublishLeavesNoTemporary) {
+    TempDir dir;
+    writeText(dir.path() / "shot.bmp", "the user's");
+    EXPECT_EQ(platform::writeNewFile(dir / "shot.bmp", bytes("new"), {kShotTime, true}),
+              WriteResult::Exists);
+    EXPECT_EQ(contentsOf(dir), (Contents{{"shot.bmp", "the user's"}}));
+}
+
+TEST(RemoveStaleTemporaries, RemovesOnlyOurTemporaryFilesNobodyHolds) {
+    TempDir dir;
+    // Stale: what a killed writer leaves, a read-only copy among them.
+    writeText(dir.path() / ".Shot00036.jpg.vantrel-tmp-f1R7Kj", "half a picture");
+    writeText(dir.path() / ".Shot00037.bmp.vantrel-tmp-Ab3dEF", "");
+    setAttributes(dir / ".Shot00037.bmp.vantrel-tmp-Ab3dEF", FILE_ATTRIBUTE_READONLY);
+    writeText(fromUtf8(dir / ("." + kJapanese + ".bmp.vantrel-tmp-Jp0000")), "");
+    // Held by a live writer, as a writer holds it: sharing only its deletion.
+    writeText(dir.path() / ".Shot00038.jpg.vantrel-tmp-LiVe00", "being written");
+    const HANDLE live = CreateFileW((dir.path() / ".Shot00038.jpg.vantrel-tmp-LiVe00").c_str(),
+                                    GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(live, INVALID_HANDLE_VALUE);
+    // Never ours: other names and a folder of our pattern.
+    const Contents others{{"Shot00036.jpg", "the user's"},
+                          {".Shot00039.jpg.f1R7Kj", "another program's"},
+                          {".Shot.jpg.vantrel-tmp-f1R7K", "five letters"},
+                          {"Shot.jpg.vantrel-tmp-f1R7Kj", "no leading dot"}};
+    for (const auto& [name, content] : others) {
+        writeText(dir.path() / name, content);
+    }
+    fs::create_directory(dir.path() / ".Folder.vantrel-tmp-aaaaaa");
+
+    platform::removeStaleTemporaries(utf8(dir.path()));
+    CloseHandle(live);
+
+    Contents expected = others;
+    expected[".Shot00038.jpg.vantrel-tmp-LiVe00"] = "being written";
+    expected[".Folder.vantrel-tmp-aaaaaa"] = "<dir>";
+    EXPECT_EQ(contentsOf(dir), expected);
+
+    // Once its writer is gone, the last one is stale too.
+    platform::removeStaleTemporaries(utf8(dir.path()) + "\\");
+    expected.erase(".Shot00038.jpg.vantrel-tmp-LiVe00");
+    EXPECT_EQ(contentsOf(dir), expected);
+}
+
+TEST(RemoveStaleTemporaries, MissingFolderIsNoError) {
+    TempDir dir;
+    platform::removeStaleTemporaries(dir / "missing");
+    platform::removeStaleTemporaries("");
+    EXPECT_TRUE(contentsOf(dir).empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/game_window.h"
 
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/test_window.h"
 #include "support/xvfb_server.h"
 

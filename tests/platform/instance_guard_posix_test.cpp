@@ -1,6 +1,6 @@
 #include "platform/instance_guard.h"
 
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -137,4 +137,68 @@ TEST(IniFile, KeepsWindowsLineEndings) {
     EXPECT_EQ(ini.text(), "[S]\r\nk=v\r\nn=w\r\n");
 }
 
+// A file as stored in UTF-16 with its byte-order mark.
+std::string utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+struct StoredFormCase {
+    const char* name;
+    std::string stored; // holds "Timer=500" in the section "Settings"
+    std::string saved;  // after Timer is set to 7 and the key Added is added
+};
+
+class StoredForm : public testing::TestWithParam<StoredFormCase> {};
+
+TEST_P(StoredForm, ReadsAsTheProfileFunctionsDoAndKeepsTheFilesForm) {
+    const StoredFormCase& c = GetParam();
+    IniFile ini(c.stored);
+    EXPECT_EQ(ini.readString("Settings", "Timer"), "500");
+    ini.writeInteger("Settings", "Timer", 7);
+    ini.writeString("Settings", "Added", "x");
+    EXPECT_EQ(ini.text(), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredForm,
+    testing::Values(
+        StoredFormCase{"Utf8MarkDoesNotHideTheFirstSection", "\xEF\xBB\xBF[Settings]\nTimer=500\n",
+                       "\xEF\xBB\xBF[Settings]\nTimer=7\nAdded=x\n"},
+        StoredFormCase{"LoneCarriageReturnsEndLines", "[Settings]\rTimer=500\r",
+                       "[Settings]\rTimer=7\rAdded=x\r"},
+        // Made by some editors and transfers: a CR, then a CR LF.
+        StoredFormCase{"DoubledCarriageReturnLeavesNoneInAValue", "[Settings]\r\r\nTimer=500\r\r\n",
+                       "[Settings]\r\r\nTimer=7\rAdded=x\r\r\n"},
+        StoredFormCase{"EachLineKeepsItsEndingAndAddedOnesEndAsTheFirst",
+                       "[Settings]\r\nTimer=500\nz=1\n", "[Settings]\r\nTimer=7\nz=1\nAdded=x\r\n"},
+        StoredFormCase{"LastLineWithoutAnEndingGetsOneWhenLinesFollow", "[Settings]\nTimer=500",
+                       "[Settings]\nTimer=7\nAdded=x\n"},
+        StoredFormCase{"Utf16LittleEndian",
+                       utf16(u"[Settings]\r\nName=Игры 😀\r\nTimer=500\r\n", false),
+                       utf16(u"[Settings]\r\nName=Игры 😀\r\nTimer=7\r\nAdded=x\r\n", false)},
+        StoredFormCase{"Utf16BigEndian", utf16(u"[Settings]\nTimer=500\n", true),
+                       utf16(u"[Settings]\nTimer=7\nAdded=x\n", true)},
+        // A lone surrogate is no character, yet its line is stored again as it was.
+        StoredFormCase{"Utf16LoneSurrogateKept",
+                       utf16(u"[Settings]\nodd=\xD800!\xDC00\nTimer=500\n", false),
+                       utf16(u"[Settings]\nodd=\xD800!\xDC00\nTimer=7\nAdded=x\n", false)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFile, Utf16ValuesReadAndWriteAsUtf8) {
+    IniFile ini(utf16(u"[Settings]\r\nUT 2004 Folder=C:\\Игры\\UT2004\r\n", false));
+    EXPECT_EQ(ini.readString("Settings", "UT 2004 Folder"),
+              "C:\\\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B\\UT2004");
+    ini.writeString("Settings", "Screenshot Folder", "D:\\\xE5\x86\x99\xF0\x9F\x98\x80");
+    EXPECT_EQ(ini.text(), utf16(u"[Settings]\r\nUT 2004 Folder=C:\\Игры\\UT2004\r\n"
+                                u"Screenshot Folder=D:\\写😀\r\n",
+                                false));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "settings/ini_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -214,5 +215,59 @@ TEST(SettingsPath, SitsBesideTheExecutable) {
     EXPECT_EQ(settingsPathFor("/opt/vantrel/bin/vantrel"), "/opt/vantrel/bin/vantrel.ini");
     EXPECT_EQ(settingsPathFor("/vantrel"), "/vantrel.ini");
 }
+
+// ------------------------------------------------ files edited by hand
+
+struct HandEditedCase {
+    const char* name;
+    std::string stored;
+    std::string mark; // how the saved file starts
+};
+
+std::string utf16(std::string_view ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+constexpr std::string_view kHandEdited = "[Settings]\r\r\nUT 2004 Folder=/games/ut\r\r\n"
+                                         "Timer=500\r\r\nConvert=1\r\r\ndisable=0\r\r\n";
+
+class HandEditedFile : public testing::TestWithParam<HandEditedCase> {};
+
+TEST_P(HandEditedFile, GivesItsValuesAndIsSavedInItsOwnForm) {
+    const HandEditedCase& c = GetParam();
+    TempDir folder;
+    const fs::path ini = folder.path() / "vantrel.ini";
+    writeText(ini, c.stored);
+    Settings s = loadSettings(ini.string());
+    EXPECT_EQ(s.UtFolder, "/games/ut") << "no carriage return may stay in a value";
+    EXPECT_EQ(s.TimerInterval, 500);
+    EXPECT_EQ(s.Action, ProcessingAction::Convert);
+
+    s.JpgCompression = 60;
+    saveSettings(ini.string(), s);
+    const std::string saved = readText(ini);
+    EXPECT_TRUE(saved.starts_with(c.mark));
+    const Settings back = loadSettings(ini.string());
+    EXPECT_EQ(back.UtFolder, "/games/ut");
+    EXPECT_EQ(back.JpgCompression, 60);
+    EXPECT_EQ(back.Action, ProcessingAction::Convert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandEditedFile,
+    testing::Values(HandEditedCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF" + std::string(kHandEdited),
+                                   "\xEF\xBB\xBF[Settings]\r\r\n"},
+                    HandEditedCase{"DoubledCarriageReturns", std::string(kHandEdited),
+                                   "[Settings]\r\r\n"},
+                    HandEditedCase{"Utf16LittleEndian", utf16(kHandEdited, false),
+                                   utf16("[Settings]\r\r\n", false)},
+                    HandEditedCase{"Utf16BigEndian", utf16(kHandEdited, true),
+                                   utf16("[Settings]\r\r\n", true)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -223,6 +223,27 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
     return status_;
 }
 
+bool ChildProcess::waitUntilStopped(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!status_) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
+        if (done == pid_ && WIFSTOPPED(status)) {
+            return true;
+        }
+        if (done == pid_) {
+            status_ = status;
+        } else if (done < 0 && errno != EINTR) {
+            status_ = -1;
+        } else if (Clock::now() >= deadline) {
+            return false;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return false;
+}
+
 void ChildProcess::signal(int signal) {
     if (!status_ && pid_ > 0) {
         ::kill(pid_, signal);

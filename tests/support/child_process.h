@@ -46,6 +46,10 @@ public:
     // after `timeout`.
     std::optional<int> waitFor(std::chrono::milliseconds timeout);
 
+    // True once the program has stopped (SIGSTOP), false if it has not within
+    // `timeout` or has ended.
+    bool waitUntilStopped(std::chrono::milliseconds timeout);
+
     // Sends `signal` to the program, if it still runs.
     void signal(int signal);
 

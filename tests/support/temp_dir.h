@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/file_facts.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -105,7 +107,7 @@ inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
 inline std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
     std::map<std::string, std::string> contents;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = utf8(entry.path().filename());
         contents[name] = entry.is_directory() ? "<dir>" : readText(entry.path());
     }
     return contents;

@@ -16,10 +16,13 @@ namespace {
 std::wstring commandLine(const std::wstring& program, const std::vector<std::wstring>& arguments) {
     std::wstring line = L"\"" + program + L"\"";
     for (const std::wstring& argument : arguments) {
-        if (argument.find_first_of(L"\"\\") != std::wstring::npos) {
-            throw std::runtime_error("arguments with quotes or backslashes are not supported");
+        if (argument.find(L'"') != std::wstring::npos) {
+            throw std::runtime_error("arguments with quotes are not supported");
         }
-        line += L" \"" + argument + L"\"";
+        // Backslashes stand for themselves, except those before the closing
+        // quote, which are doubled.
+        const std::size_t kept = argument.find_last_not_of(L'\\') + 1;
+        line += L" \"" + argument + std::wstring(argument.size() - kept, L'\\') + L"\"";
     }
     return line;
 }
@@ -27,22 +30,32 @@ std::wstring commandLine(const std::wstring& program, const std::vector<std::wst
 } // namespace
 
 Win32Process::Win32Process(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                           const std::wstring& desktop) {
+                           const std::wstring& desktop, bool pipeInput) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
         throw std::runtime_error("cannot make a pipe");
     }
-    // Only the program's end is inherited.
+    // Only the program's ends are inherited.
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE inputRead = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE inputWrite = nullptr;
+    if (pipeInput) {
+        if (!CreatePipe(&inputRead, &inputWrite, &inheritable, 0)) {
+            CloseHandle(readEnd);
+            CloseHandle(writeEnd);
+            throw std::runtime_error("cannot make a pipe");
+        }
+        SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
+    }
 
     std::wstring line = commandLine(program, arguments);
     std::wstring desktopName = desktop;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = inputRead;
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     if (!desktopName.empty()) {
@@ -52,19 +65,48 @@ Win32Process::Win32Process(const std::wstring& program, const std::vector<std::w
     const bool ok = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                    nullptr, &startup, &started) != FALSE;
     CloseHandle(writeEnd);
+    if (pipeInput) {
+        CloseHandle(inputRead);
+    }
     if (!ok) {
         CloseHandle(readEnd);
+        if (pipeInput) {
+            CloseHandle(inputWrite);
+        }
         throw std::runtime_error("cannot start the program");
     }
     CloseHandle(started.hThread);
     process_ = started.hProcess;
     output_ = readEnd;
+    input_ = inputWrite;
 }
 
 Win32Process::~Win32Process() {
     kill();
     CloseHandle(static_cast<HANDLE>(process_));
     CloseHandle(static_cast<HANDLE>(output_));
+    if (input_ != nullptr) {
+        CloseHandle(static_cast<HANDLE>(input_));
+    }
+}
+
+bool Win32Process::writeLine(const std::string& line) {
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    return input_ != nullptr &&
+           WriteFile(static_cast<HANDLE>(input_), text.data(), static_cast<DWORD>(text.size()),
+                     &written, nullptr) &&
+           written == text.size();
+}
+
+std::optional<unsigned long> Win32Process::waitFor(std::chrono::milliseconds timeout) {
+    const HANDLE process = static_cast<HANDLE>(process_);
+    if (WaitForSingleObject(process, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(process, &status);
+    return status;
 }
 
 std::optional<std::string> Win32Process::readLine(std::chrono::milliseconds timeout) {

@@ -12,9 +12,10 @@ namespace vantrel::test {
 class Win32Process {
 public:
     // `desktop` ("<station>\<desktop>"): where the program's windows go; the
-    // test's own when empty.
+    // test's own when empty. With `pipeInput` the test writes the program's
+    // standard input (otherwise it is the test's own).
     Win32Process(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                 const std::wstring& desktop = {});
+                 const std::wstring& desktop = {}, bool pipeInput = false);
     ~Win32Process();
     Win32Process(const Win32Process&) = delete;
     Win32Process& operator=(const Win32Process&) = delete;
@@ -23,6 +24,13 @@ public:
     // program closed its output or `timeout` passed first.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
 
+    // Writes `line` and a line end to the program's piped standard input.
+    bool writeLine(const std::string& line);
+
+    // The program's exit status once it has ended; nothing if it runs on
+    // after `timeout`.
+    std::optional<unsigned long> waitFor(std::chrono::milliseconds timeout);
+
     // Ends the program the hard way (TerminateProcess): no clean-up of its own
     // runs. Returns once it has ended.
     void kill();
@@ -30,6 +38,7 @@ public:
 private:
     void* process_ = nullptr;
     void* output_ = nullptr;
+    void* input_ = nullptr;
     std::string buffered_;
 };
 

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "png-writer/png_writer.h"
 #include "watch/processing.h"
 
 #include <algorithm>
@@ -90,6 +91,10 @@ Bytes bmpFile(const image::Picture& picture) {
         out.resize(out.size() + rowBytes - static_cast<unsigned>(picture.width) * 3, 0);
     }
     return out;
+}
+
+Bytes pngFile(const image::Picture& picture) {
+    return tools::encodeRgbPng(picture.width, picture.height, picture.rgb);
 }
 
 namespace {

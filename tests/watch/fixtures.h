@@ -22,6 +22,14 @@ using Bytes = std::vector<std::uint8_t>;
 using vantrel::test::readBytes;
 using vantrel::test::writeBytes;
 
+inline constexpr settings::ProcessingAction kAllActions[] = {
+    settings::ProcessingAction::Convert, settings::ProcessingAction::ConvertMove,
+    settings::ProcessingAction::Move};
+
+// 2004-03-16 20:15:42.1234567 UTC, in nanoseconds since 1970: a screenshot's
+// capture time, in the 100 ns steps every platform keeps.
+inline constexpr std::int64_t kCaptureTime = 1079468142'123456700;
+
 // A game installation as the game leaves it, with the letter case of a real
 // one: "System/UT2004.exe" and "ScreenShots/", and a copy-to folder beside it.
 struct GameFolder {
@@ -37,6 +45,8 @@ struct GameFolder {
 image::Picture makePicture(int width, int height, unsigned seed);
 // The picture as a bottom-up 24-bit BMP file with padded rows.
 Bytes bmpFile(const image::Picture& picture);
+// The picture as an 8-bit RGB PNG file, as the game's current patch saves it.
+Bytes pngFile(const image::Picture& picture);
 // The picture a JPEG stream decodes to; empty when it is not a JPEG stream.
 image::Picture decodeJpeg(const Bytes& jpeg);
 // The mean absolute difference of two pictures of one size, per channel value.

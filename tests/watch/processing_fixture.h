@@ -2,8 +2,8 @@
 
 #include "fixtures.h"
 
-#include "image/bmp_reader.h"
 #include "image/jpeg_writer.h"
+#include "image/screenshot_reader.h"
 #include "watch/processing.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,6 @@
 namespace vantrel::watch::test {
 
 using settings::ProcessingAction;
-
-inline constexpr ProcessingAction kAllActions[] = {
-    ProcessingAction::Convert, ProcessingAction::ConvertMove, ProcessingAction::Move};
 
 inline std::string nameOfAction(const testing::TestParamInfo<ProcessingAction>& info) {
     return actionName(info.param);
@@ -42,15 +39,15 @@ protected:
         return action == ProcessingAction::Move ? entry : jpegName(entry);
     }
 
-    // What the run must write for a source: the BMP itself for Move, else its
+    // What the run must write for a source: the file itself for Move, else its
     // picture encoded at `quality`.
-    static Bytes expectedTarget(ProcessingAction action, const Bytes& bmp, int quality = 75) {
+    static Bytes expectedTarget(ProcessingAction action, const Bytes& source, int quality = 75) {
         if (action == ProcessingAction::Move) {
-            return bmp;
+            return source;
         }
         image::Picture picture;
         Bytes jpeg;
-        EXPECT_TRUE(image::readBmp(bmp, picture));
+        EXPECT_TRUE(image::readScreenshot(source, picture));
         EXPECT_TRUE(image::encodeJpeg(picture, quality, jpeg));
         return jpeg;
     }
@@ -61,13 +58,19 @@ protected:
         return bmp;
     }
 
+    Bytes addPngScreenshot(const std::string& name, int width, int height, unsigned seed) {
+        Bytes png = pngFile(makePicture(width, height, seed));
+        writeBytes(folder.shots / name, png);
+        return png;
+    }
+
     GameFolder folder;
     ScriptedHost host;
 };
 
 class EachAction : public Processing, public testing::WithParamInterface<ProcessingAction> {};
 
-enum class Fault { NotABitmap, TooLargeToWrite, InUse };
+enum class Fault { NotABitmap, TooLargeToWrite, TruncatedPng, CorruptedPng, NotAPng, InUse };
 
 // Larger than a file that the limit of a write fault lets through.
 inline constexpr std::uintmax_t kTooLargeToWrite = 64 * 1024;

@@ -1,7 +1,9 @@
 #include "processing_fixture.h"
 
+#include "image/jpeg_writer.h"
+#include "image/screenshot_reader.h"
 #include "platform/file_system.h"
-#include "support/file_id.h"
+#include "support/file_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ TEST_P(ActionRun, HandlesEveryBmpAndDeletesItsSource) {
     }
     writeBytes(folder.shots / "empty.bmp", {});
     writeBytes(folder.shots / "notes.txt", {'n'});
-    writeBytes(folder.shots / "Shot.png", {'p'});
+    writeBytes(folder.shots / "Shot.gif", {'g'});
 
     ASSERT_TRUE(ProcessScreenshots(c.action, host));
 
@@ -96,7 +98,7 @@ TEST_P(ActionRun, HandlesEveryBmpAndDeletesItsSource) {
     EXPECT_TRUE(fs::exists(target / targetName(c.action, "empty.bmp")));
     EXPECT_EQ(fs::file_size(target / targetName(c.action, "empty.bmp")), 0u);
 
-    std::vector<std::string> expected{"notes.txt", "Shot.png"};
+    std::vector<std::string> expected{"notes.txt", "Shot.gif"};
     std::vector<std::string> targets{
         targetName(c.action, ".hidden.bmp"), targetName(c.action, "SHOT.BMP"),
         targetName(c.action, "empty.bmp"), targetName(c.action, "shot.2004.bmp")};
@@ -141,7 +143,8 @@ TEST_P(NothingFound, CompletesWithoutTouchingTray) {
     if (c.contents == Contents::NoScreenshotsFolder) {
         fs::remove(folder.shots);
     } else if (c.contents == Contents::OnlyOtherFiles) {
-        for (const char* name : {"shot.jpg", "shot.bmp.txt", "shotbmp", "bmp"}) {
+        for (const char* name : {"shot.jpg", "shot.bmp.txt", "shotbmp", "bmp", "shot.png.txt",
+                                 "shotpng", "shot.gif"}) {
             writeBytes(folder.shots / name, {'x'});
         }
         before = namesIn(folder.shots);
@@ -186,21 +189,61 @@ INSTANTIATE_TEST_SUITE_P(Actions, QualityReadOnce,
                          testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove),
                          nameOfAction);
 
+bool pngFault(Fault fault) {
+    return fault == Fault::TruncatedPng || fault == Fault::CorruptedPng || fault == Fault::NotAPng;
+}
+
+// The PNG file with one byte inside its first IDAT chunk's data flipped: the
+// chunk's CRC no longer fits.
+Bytes corrupted(Bytes png) {
+    static constexpr char kIdat[] = "IDAT";
+    const auto type = std::search(png.begin(), png.end(), kIdat, kIdat + 4);
+    const std::size_t data = static_cast<std::size_t>(type - png.begin()) + 4;
+    const std::size_t length = std::size_t{type[-4]} << 24 | std::size_t{type[-3]} << 16 |
+                               std::size_t{type[-2]} << 8 | std::size_t{type[-1]};
+    png.at(data + length / 2) ^= 0x20;
+    return png;
+}
+
 TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
     const FaultCase& c = GetParam();
+    const bool png = pngFault(c.fault);
     for (int i = 1; i <= 5; ++i) {
-        addScreenshot("shot" + std::to_string(i) + ".bmp", 8, 8, static_cast<unsigned>(i));
+        const std::string name = "shot" + std::to_string(i) + (png ? ".png" : ".bmp");
+        if (png) {
+            addPngScreenshot(name, 8, 8, static_cast<unsigned>(i));
+        } else {
+            addScreenshot(name, 8, 8, static_cast<unsigned>(i));
+        }
     }
     // The run takes the entries in directory order, which is not sorted; the
     // fault goes into whichever entry that order puts third.
     std::vector<std::string> order;
-    ASSERT_TRUE(platform::listMatching(folder.shots.string(), ".bmp", order));
+    ASSERT_TRUE(platform::listMatching(folder.shots.string(), {".bmp", ".png"}, order));
     ASSERT_EQ(order.size(), 5u);
-    if (c.fault == Fault::NotABitmap) {
-        writeBytes(folder.shots / order[2], {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
-    } else if (c.fault == Fault::TooLargeToWrite) {
+    const fs::path third = folder.shots / order[2];
+    switch (c.fault) {
+    case Fault::NotABitmap:
+        writeBytes(third, {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
+        break;
+    case Fault::TooLargeToWrite:
         addScreenshot(order[2], 200, 170, 9);
-        ASSERT_GT(fs::file_size(folder.shots / order[2]), kTooLargeToWrite);
+        ASSERT_GT(fs::file_size(third), kTooLargeToWrite);
+        break;
+    case Fault::TruncatedPng: {
+        Bytes cut = pngFile(makePicture(64, 48, 9));
+        cut.resize(cut.size() / 2);
+        writeBytes(third, cut);
+        break;
+    }
+    case Fault::CorruptedPng:
+        writeBytes(third, corrupted(pngFile(makePicture(64, 48, 9))));
+        break;
+    case Fault::NotAPng:
+        writeBytes(third, {'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0, 0, 0});
+        break;
+    case Fault::InUse:
+        break;
     }
     std::map<std::string, Bytes> before;
     for (const std::string& name : order) {
@@ -242,8 +285,80 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FailureAtThirdOfFive,
     testing::Values(
         FaultCase{"ConvertNotABitmap", ProcessingAction::Convert, Fault::NotABitmap, {}},
-        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap, {}}),
+        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap, {}},
+        FaultCase{"ConvertTruncatedPng", ProcessingAction::Convert, Fault::TruncatedPng, {}},
+        FaultCase{
+            "ConvertMoveTruncatedPng", ProcessingAction::ConvertMove, Fault::TruncatedPng, {}},
+        FaultCase{"ConvertCorruptedPng", ProcessingAction::Convert, Fault::CorruptedPng, {}},
+        FaultCase{
+            "ConvertMoveCorruptedPng", ProcessingAction::ConvertMove, Fault::CorruptedPng, {}},
+        FaultCase{"ConvertGifNamedPng", ProcessingAction::Convert, Fault::NotAPng, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A folder as a player leaves it after updating the game mid-season: BMP and
+// PNG screenshots side by side, one name taken in both formats, files whose
+// names do not say what they hold, and an empty PNG.
+class MixedFolder : public Processing, public testing::WithParamInterface<ProcessingAction> {};
+
+TEST_P(MixedFolder, EachFileIsReadByItsContentAndNoneIsLost) {
+    const ProcessingAction action = GetParam();
+    struct Source {
+        std::string name;
+        Bytes file;
+        image::Picture picture;
+    };
+    std::vector<Source> sources;
+    const auto add = [&](const std::string& name, bool png, int width, int height, unsigned seed) {
+        const image::Picture picture = makePicture(width, height, seed);
+        sources.push_back({name, png ? pngFile(picture) : bmpFile(picture), picture});
+    };
+    add("Shot00001.bmp", false, 40, 30, 1);
+    add("Shot00001.png", true, 40, 30, 2);
+    add("Shot00002.png", true, 33, 21, 3);
+    add("SHOT00003.PNG", true, 64, 48, 4);
+    add("png-inside.bmp", true, 24, 16, 5);
+    add("bmp-inside.png", false, 24, 16, 6);
+    sources.push_back({"blank.png", {}, {}});
+    for (const Source& source : sources) {
+        writeBytes(folder.shots / source.name, source.file);
+    }
+    writeBytes(folder.shots / "notes.txt", {'n'});
+    // Whichever of the two Shot00001 files the folder lists first keeps the plain name.
+    std::vector<std::string> order;
+    ASSERT_TRUE(platform::listMatching(folder.shots.string(), {".bmp", ".png"}, order));
+    ASSERT_EQ(order.size(), sources.size());
+    const bool bmpFirst = std::find(order.begin(), order.end(), "Shot00001.bmp") <
+                          std::find(order.begin(), order.end(), "Shot00001.png");
+
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+
+    EXPECT_EQ(host.calls, busyThenIdle(action));
+    const fs::path target = targetFolder(action);
+    std::vector<std::string> expectedNames;
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        EXPECT_FALSE(fs::exists(folder.shots / source.name));
+        std::string name = targetName(action, source.name);
+        if (action != ProcessingAction::Move && name == "Shot00001.jpg" &&
+            source.name.ends_with(bmpFirst ? ".png" : ".bmp")) {
+            name = "Shot00001 (2).jpg";
+        }
+        expectedNames.push_back(name);
+        Bytes expected = source.file;
+        if (action != ProcessingAction::Move) {
+            expected.clear();
+            ASSERT_TRUE(image::encodeJpeg(source.picture, 75, expected));
+        }
+        EXPECT_EQ(readBytes(target / name), expected) << name;
+    }
+    if (target == folder.shots) {
+        expectedNames.push_back("notes.txt");
+    }
+    std::sort(expectedNames.begin(), expectedNames.end());
+    EXPECT_EQ(namesIn(target), expectedNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, MixedFolder, testing::ValuesIn(kAllActions), nameOfAction);
 
 TEST_P(EachAction, IdenticalTargetIsKeptAndSourceDeleted) {
     const ProcessingAction action = GetParam();

@@ -2,6 +2,8 @@
 // screenshots and opens a window of the game's class. Closing the window (or
 // the time-out) is the game's exit.
 
+#include "png-writer/png_writer.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -26,13 +28,17 @@ struct Options {
     int shots = 5;
     int width = 1024;
     int height = 768;
-    int seconds = 0; // 0: until the window is closed
+    int seconds = 0;  // 0: until the window is closed
+    bool png = false; // the format of the game's current patch; BMP before it
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: fake-ut2004 FOLDER [--shots N] [--size WxH] [--seconds S]\n"
-                         "Lays out FOLDER as a UT2004 folder with N new screenshots and shows the\n"
-                         "game's window; closing it (or S seconds) is the game's exit.\n");
+    std::fprintf(
+        stderr,
+        "usage: fake-ut2004 FOLDER [--shots N] [--size WxH] [--seconds S] [--format F]\n"
+        "Lays out FOLDER as a UT2004 folder with N new screenshots and shows the\n"
+        "game's window; closing it (or S seconds) is the game's exit. F is bmp (the\n"
+        "default, as versions before patch 3374 save them) or png (patch 3374 and later).\n");
     return 2;
 }
 
@@ -49,7 +55,11 @@ bool parse(int argc, char** argv, Options& o) {
             o.shots = std::atoi(value);
         else if (arg == "--seconds")
             o.seconds = std::atoi(value);
-        else if (arg == "--size") {
+        else if (arg == "--format") {
+            if (std::strcmp(value, "png") != 0 && std::strcmp(value, "bmp") != 0)
+                return false;
+            o.png = std::strcmp(value, "png") == 0;
+        } else if (arg == "--size") {
             if (std::sscanf(value, "%dx%d", &o.width, &o.height) != 2)
                 return false;
         } else
@@ -68,32 +78,13 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
         b.push_back((v >> (8 * i)) & 0xff);
 }
 
-// A 24-bit bottom-up BMP as the game writes them, with a picture busy enough
-// to look like a frame of play: sky gradient, noisy ground, hard-edged shapes.
-std::vector<std::uint8_t> screenshot(int width, int height, unsigned seed) {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    const std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
-    std::vector<std::uint8_t> b;
-    b.reserve(54 + pixels);
-    b.push_back('B');
-    b.push_back('M');
-    put32(b, 54 + pixels);
-    put32(b, 0);
-    put32(b, 54);
-    put32(b, 40);
-    put32(b, static_cast<std::uint32_t>(width));
-    put32(b, static_cast<std::uint32_t>(height));
-    put16(b, 1);
-    put16(b, 24);
-    put32(b, 0);
-    put32(b, pixels);
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, 0);
+// A picture busy enough to look like a frame of play: sky gradient, noisy
+// ground, hard-edged shapes. Rows of red, green, blue, the top row first.
+std::vector<std::uint8_t> picture(int width, int height, unsigned seed) {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
     std::uint32_t noise = seed * 2654435761u + 1;
-    for (int y = height - 1; y >= 0; --y) {
-        const std::size_t rowStart = b.size();
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             noise = noise * 1664525u + 1013904223u;
             const int grain = static_cast<int>(noise >> 27) - 16;
@@ -117,9 +108,43 @@ std::vector<std::uint8_t> screenshot(int width, int height, unsigned seed) {
             if ((x / 16 + y / 16) % 23 == 0) {
                 r = g = bl = 240;
             }
-            b.push_back(static_cast<std::uint8_t>(std::clamp(bl, 0, 255)));
-            b.push_back(static_cast<std::uint8_t>(std::clamp(g, 0, 255)));
-            b.push_back(static_cast<std::uint8_t>(std::clamp(r, 0, 255)));
+            rgb.push_back(static_cast<std::uint8_t>(std::clamp(r, 0, 255)));
+            rgb.push_back(static_cast<std::uint8_t>(std::clamp(g, 0, 255)));
+            rgb.push_back(static_cast<std::uint8_t>(std::clamp(bl, 0, 255)));
+        }
+    }
+    return rgb;
+}
+
+// A 24-bit bottom-up BMP, as versions before patch 3374 save them.
+std::vector<std::uint8_t> bmpFile(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t pixels = stride * static_cast<std::uint32_t>(height);
+    std::vector<std::uint8_t> b;
+    b.reserve(54 + pixels);
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, 54 + pixels);
+    put32(b, 0);
+    put32(b, 54);
+    put32(b, 40);
+    put32(b, static_cast<std::uint32_t>(width));
+    put32(b, static_cast<std::uint32_t>(height));
+    put16(b, 1);
+    put16(b, 24);
+    put32(b, 0);
+    put32(b, pixels);
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        const std::uint8_t* row = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+        const std::size_t rowStart = b.size();
+        for (int x = 0; x < width; ++x) {
+            b.push_back(row[x * 3 + 2]);
+            b.push_back(row[x * 3 + 1]);
+            b.push_back(row[x * 3]);
         }
         b.resize(rowStart + stride, 0);
     }
@@ -135,13 +160,19 @@ bool layOut(const Options& o) {
     }
     int next = 0;
     for (int taken = 0; taken < o.shots; ++taken) {
+        // Numbered past the files of its own format only, so a PNG can take
+        // the name of an older BMP, as after the player updated the game.
         fs::path file;
         do {
             char name[32];
-            std::snprintf(name, sizeof name, "Shot%05d.bmp", ++next);
+            std::snprintf(name, sizeof name, "Shot%05d.%s", ++next, o.png ? "png" : "bmp");
             file = o.folder / "ScreenShots" / name;
         } while (fs::exists(file));
-        const auto bytes = screenshot(o.width, o.height, static_cast<unsigned>(next));
+        const auto rgb = picture(o.width, o.height, static_cast<unsigned>(next));
+        const auto bytes = o.png ? vantrel::tools::encodeRgbPng(o.width, o.height, rgb)
+                                 : bmpFile(o.width, o.height, rgb);
+        if (bytes.empty())
+            return false;
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));

@@ -1,0 +1,129 @@
+#include "screenshot_picture.h"
+
+#include "png-writer/png_writer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace vantrel::bench {
+
+namespace {
+
+// xorshift32: the same pictures on every machine and every run.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : state_(seed ? seed : 1) {}
+    std::uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+
+private:
+    std::uint32_t state_;
+};
+
+std::uint8_t clampByte(int v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> makeScreenshot(std::uint32_t seed) {
+    Random random(seed * 2654435761u + 12345u);
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    const int horizon = kHeight / 3 + random.below(kHeight / 3);
+    const int skyHue = random.below(60);
+    for (int y = 0; y < kHeight; ++y) {
+        std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * kWidth * 3;
+        for (int x = 0; x < kWidth; ++x) {
+            const int noise = static_cast<int>(random.next() & 31) - 16;
+            int r, g, b;
+            if (y < horizon) {
+                r = 40 + skyHue + y * 80 / horizon + noise / 4;
+                g = 70 + y * 100 / horizon + noise / 4;
+                b = 160 + x * 60 / kWidth + noise / 4;
+            } else {
+                const int depth = (y - horizon) * 255 / (kHeight - horizon);
+                r = 90 + depth / 3 + ((x / 7 + y / 5) % 9) * 3 + noise;
+                g = 70 + depth / 4 + noise;
+                b = 40 + ((x ^ y) & 15) + noise;
+            }
+            row[x * 3] = clampByte(b);
+            row[x * 3 + 1] = clampByte(g);
+            row[x * 3 + 2] = clampByte(r);
+        }
+    }
+    auto fill = [&](int x0, int y0, int w, int h, int r, int g, int b, int grain) {
+        for (int y = std::max(0, y0); y < std::min(kHeight, y0 + h); ++y) {
+            std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * kWidth * 3;
+            for (int x = std::max(0, x0); x < std::min(kWidth, x0 + w); ++x) {
+                const int n = grain ? random.below(2 * grain + 1) - grain : 0;
+                const int shade = (x - x0) * 40 / std::max(1, w);
+                row[x * 3] = clampByte(b + n - shade);
+                row[x * 3 + 1] = clampByte(g + n - shade);
+                row[x * 3 + 2] = clampByte(r + n - shade);
+            }
+        }
+    };
+    for (int i = 0; i < 40; ++i) {
+        fill(random.below(kWidth), random.below(kHeight), 20 + random.below(300),
+             20 + random.below(300), random.below(256), random.below(256), random.below(256), 12);
+    }
+    for (int i = 0; i < 60; ++i) {
+        const bool across = random.below(2) == 0;
+        fill(random.below(kWidth), random.below(kHeight), across ? 200 + random.below(600) : 2,
+             across ? 2 : 200 + random.below(400), 230, 230, 230, 0);
+    }
+    // HUD: rows of glyph-sized blocks, 1 or 2 pixels wide strokes.
+    for (int line = 0; line < 6; ++line) {
+        const int y0 = 20 + line * 22;
+        for (int glyph = 0; glyph < 40; ++glyph) {
+            const int x0 = 20 + glyph * 11;
+            for (int stroke = 0; stroke < 4; ++stroke) {
+                fill(x0 + random.below(8), y0 + random.below(12), 1 + random.below(2),
+                     2 + random.below(8), 255, 255, 80, 0);
+            }
+        }
+    }
+    return bgr;
+}
+
+std::vector<std::uint8_t> bmpFile(const std::vector<std::uint8_t>& bgr) {
+    const std::uint32_t rowBytes = kWidth * 3; // a multiple of 4 at this width
+    const std::uint32_t pixelBytes = rowBytes * kHeight;
+    std::vector<std::uint8_t> file(54, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+    };
+    put32(2, 54 + pixelBytes);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, kWidth);
+    put32(22, kHeight);
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, pixelBytes);
+    file.reserve(54 + pixelBytes);
+    for (int y = kHeight - 1; y >= 0; --y) {
+        const auto row = bgr.begin() + static_cast<std::ptrdiff_t>(y) * rowBytes;
+        file.insert(file.end(), row, row + rowBytes);
+    }
+    return file;
+}
+
+std::vector<std::uint8_t> pngFile(const std::vector<std::uint8_t>& bgr) {
+    std::vector<std::uint8_t> rgb(bgr);
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        std::swap(rgb[i], rgb[i + 2]);
+    }
+    return tools::encodeRgbPng(kWidth, kHeight, std::move(rgb));
+}
+
+} // namespace vantrel::bench
