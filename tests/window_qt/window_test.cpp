@@ -12,12 +12,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using vantrel::window::qt::OptionsWindowQt;
 
@@ -34,6 +37,8 @@ private slots:
     void shownOnlyEditsAndLabelsTakeNoFocus();
     void headingsAndLinksAreUnderlined();
     void iconImagesStayHidden();
+    void trayIconsCarryTheBadgeDrawnAtEverySize_data();
+    void trayIconsCarryTheBadgeDrawnAtEverySize();
     void timerAndMenuAsCreated();
     void linksCarryTheMakersAddresses();
 };
@@ -256,6 +261,46 @@ void WindowTest::iconImagesStayHidden() {
     QVERIFY(pictures[0] != pictures[1]);
     QVERIFY(pictures[0] != pictures[2]);
     QVERIFY(pictures[1] != pictures[2]);
+}
+
+void WindowTest::trayIconsCarryTheBadgeDrawnAtEverySize_data() {
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("watching") << "imgIconEnabled"
+                              << "enabled";
+    QTest::newRow("busy") << "ImgIconConverting"
+                          << "converting";
+    QTest::newRow("disabled") << "ImgIconDisabled"
+                              << "disabled";
+}
+
+void WindowTest::trayIconsCarryTheBadgeDrawnAtEverySize() {
+    QFETCH(QString, image);
+    QFETCH(QString, badge);
+    OptionsWindowQt window;
+    const auto* icon = window.findChild<vantrel::window::qt::IconImage*>(image);
+    QVERIFY(icon);
+    const QIcon& tray = icon->trayIcon();
+
+    QList<QSize> sizes = tray.availableSizes();
+    std::sort(sizes.begin(), sizes.end(),
+              [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+    QCOMPARE(
+        sizes,
+        (QList<QSize>{
+            {16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {96, 96}, {128, 128}}));
+    // At 32 pixels the tray shows the image's own picture...
+    QCOMPARE(tray.pixmap(32, 32).toImage(), icon->icon().pixmap(32, 32).toImage());
+    // ...and at each other size the badge as drawn for it, not a scaled copy.
+    for (const QSize& size : sizes) {
+        if (size.width() == 32)
+            continue;
+        const QImage drawn(QStringLiteral(":/icons/tray/%1-%2.png").arg(badge).arg(size.width()));
+        QCOMPARE(drawn.size(), size);
+        // Compared as a pixmap keeps them: with premultiplied alpha.
+        QCOMPARE(tray.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 void WindowTest::timerAndMenuAsCreated() {

@@ -95,8 +95,17 @@ QLineEdit* readOnlyEdit(QWidget* parent, const QString& text = {}) {
     return edit;
 }
 
-QIcon trayIcon(const char* file) {
-    return QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(file));
+// One of the three tray icons on its hidden image: the image holds its 32-pixel picture, and
+// the tray also gets the badge drawn at the other sizes trays ask for.
+void putTrayIcon(IconImage* image, const char* name) {
+    const QString badge = QString::fromLatin1(name);
+    const QIcon picture(QStringLiteral(":/icons/") + badge + QStringLiteral(".ico"));
+    image->setIcon(picture);
+    QIcon tray = picture;
+    for (const int size : {16, 22, 24, 48, 64, 96, 128})
+        tray.addFile(QStringLiteral(":/icons/tray/%1-%2.png").arg(badge).arg(size),
+                     QSize(size, size));
+    image->setTrayIcon(tray);
 }
 
 } // namespace
@@ -176,9 +185,9 @@ void OptionsWindowQt::buildRequiredSettings() {
                                "ButBrowseUtFolder", 336, 40, 25, 15);
 
     imgIconEnabled = placed(new IconImage(GroupBox2), "imgIconEnabled", 289, 64, 32, 32);
-    imgIconEnabled->setIcon(trayIcon("enabled.ico"));
+    putTrayIcon(imgIconEnabled, "enabled");
     ImgIconConverting = placed(new IconImage(GroupBox2), "ImgIconConverting", 329, 64, 32, 32);
-    ImgIconConverting->setIcon(trayIcon("converting.ico"));
+    putTrayIcon(ImgIconConverting, "converting");
 
     lblTimerInterval = autoSizedLabel(
         new QLabel(QStringLiteral("Unreal tournament 2004 Running Check Timer interval:"),
@@ -188,7 +197,7 @@ void OptionsWindowQt::buildRequiredSettings() {
     SpinEditTimerInterVal->setValue(250);
 
     ImgIconDisabled = placed(new IconImage(GroupBox2), "ImgIconDisabled", 289, 104, 32, 32);
-    ImgIconDisabled->setIcon(trayIcon("disabled.ico"));
+    putTrayIcon(ImgIconDisabled, "disabled");
 
     lblScreenshotsfolder =
         autoSizedLabel(new QLabel(QStringLiteral("Copy Screenshots to Folder:"), GroupBox2),
@@ -299,7 +308,7 @@ bool OptionsWindowQt::eventFilter(QObject* watched, QEvent* event) {
 
 void OptionsWindowQt::wireEvents() {
     notifyArea_ =
-        new NotifyArea([this](watch::TrayIcon icon) { return imageOf(icon)->icon(); }, this);
+        new NotifyArea([this](watch::TrayIcon icon) { return imageOf(icon)->trayIcon(); }, this);
     connect(notifyArea_, &NotifyArea::notification, this,
             [this](WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                    std::uint32_t lParam) {
