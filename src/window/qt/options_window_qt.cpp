@@ -309,6 +309,8 @@ bool OptionsWindowQt::eventFilter(QObject* watched, QEvent* event) {
 void OptionsWindowQt::wireEvents() {
     notifyArea_ =
         new NotifyArea([this](watch::TrayIcon icon) { return imageOf(icon)->trayIcon(); }, this);
+    // A status tray shows the menu itself; on an X11 tray, WMTrayIcon pops it up.
+    notifyArea_->setMenu(PopupMenu);
     connect(notifyArea_, &NotifyArea::notification, this,
             [this](WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                    std::uint32_t lParam) {
@@ -485,7 +487,10 @@ void OptionsWindowQt::notifyIcon(NotifyIconMessage message, const NotifyIconData
 }
 
 void OptionsWindowQt::popupMenuAtCursor() {
-    PopupMenu->popup(QCursor::pos());
+    // A tray that has already opened the menu (an X11 tray opens an icon's own menu
+    // itself) leaves it where it is.
+    if (!PopupMenu->isVisible())
+        PopupMenu->popup(QCursor::pos());
 }
 
 void OptionsWindowQt::setTimerEnabled(bool enabled) {
