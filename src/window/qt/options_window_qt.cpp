@@ -9,6 +9,7 @@
 #include "window/qt/radio_button.h"
 #include "window/qt/spin_edit.h"
 #include "window/qt/track_bar.h"
+#include "window/window_place.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -119,9 +120,10 @@ OptionsWindowQt::OptionsWindowQt(QWidget* parent)
     setFont(windowFont());
     setFixedSize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - kClientWidth) / 2,
-             area.top() + (area.height() - kClientHeight) / 2);
+        const QRect area = screen->availableGeometry();
+        const ScreenPoint place = centredPlace(kClientWidth, kClientHeight,
+                                               {area.x(), area.y(), area.width(), area.height()});
+        move(place.left, place.top);
     }
 
     buildActionGroup();
