@@ -209,9 +209,10 @@ void ScriptedHost::showWarning(const std::string& text) {
 }
 
 std::vector<std::string> busyThenIdle(ProcessingAction action) {
-    return {std::string("tray Converting: ") +
-                (action == ProcessingAction::Move ? kMovingTip : kConvertingTip),
-            std::string("tray Enabled: ") + kIdleTip};
+    // The tips as users read them.
+    return {action == ProcessingAction::Move ? "tray Converting: Moving Screenshots"
+                                             : "tray Converting: Converting Screenshots",
+            "tray Enabled: Vantrel"};
 }
 
 } // namespace vantrel::watch::test
