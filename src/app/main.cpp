@@ -1,10 +1,11 @@
 // The process entry: the single-instance guard, the one window, the message loop.
 
+#include "app/entry_boxes.h"
 #include "platform/instance_guard.h"
 #include "settings/settings.h"
-#include "ui/message_box.h"
-#include "ui/session_end.h"
-#include "ui/unit1.h"
+#include "window/options_window.h"
+#include "window/qt/options_window_qt.h"
+#include "window/qt/session_end.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,18 +13,10 @@
 #include <QTimer>
 
 #include <memory>
-#include <string>
 
 namespace {
 
 constexpr char kGuardName[] = "Vantrelmux";
-
-void showAlreadyRunning() {
-    vantrel::ui::messageBox(nullptr, QMessageBox::Information, "doh !",
-                            "Vantrel is already running !\rPlease check ure system tray for the "
-                            "icon ;)",
-                            QMessageBox::Ok);
-}
 
 } // namespace
 
@@ -34,23 +27,27 @@ int main(int argc, char* argv[]) {
     // Only another living instance stops the start; without a guard the program runs.
     if (vantrel::platform::takeInstanceGuard(kGuardName) ==
         vantrel::platform::GuardResult::HeldByOther) {
-        showAlreadyRunning();
+        vantrel::app::showAlreadyRunning();
         return 0;
     }
 
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    // The installed desktop entry's id: desktops match the program's windows and tray
+    // icon to its entry, name and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
     // Closing the window sends the program to the tray; only Exit, or a "No" when the
     // window closes, ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto FrmVantrel = std::make_unique<vantrel::ui::TFrmVantrel>();
+    auto FrmVantrel = std::make_unique<vantrel::window::qt::OptionsWindowQt>();
     // The window has no icon of its own: the program's main icon applies, the same badge
     // as the watching tray icon.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/main.ico")));
     // Ending the session ends the program as the tray menu's Exit does, so the
     // settings are still saved.
-    vantrel::ui::onSessionEnd(FrmVantrel.get(), [&FrmVantrel] { FrmVantrel->Exit1Click(nullptr); });
-    FrmVantrel->FormCreate(FrmVantrel.get());
+    vantrel::window::qt::onSessionEnd(FrmVantrel.get(),
+                                      [&FrmVantrel] { FrmVantrel->logic().Exit1Click(); });
+    FrmVantrel->logic().FormCreate();
     // An end asked for before the loop runs (Exit during the first-run notice) leaves Qt
     // ready to quit every loop at once, the error box's below included; running the
     // loop just to leave it clears that.
@@ -61,10 +58,9 @@ int main(int argc, char* argv[]) {
     // The window goes first, as it is being destroyed; an error of the save then stands alone.
     FrmVantrel->hide();
     try {
-        FrmVantrel->FormDestroy(FrmVantrel.get());
+        FrmVantrel->logic().FormDestroy();
     } catch (const vantrel::settings::SettingsWriteError& error) {
-        vantrel::ui::messageBox(nullptr, QMessageBox::Critical, "Vantrel",
-                                std::string(error.what()) + ".", QMessageBox::Ok);
+        vantrel::app::showSettingsWriteError(error);
     }
     FrmVantrel.reset();
     return 0;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,21 +31,63 @@ bool directoryExists(const std::string& path);
 bool listMatching(const std::string& directory, std::initializer_list<std::string_view> suffixes,
                   std::vector<std::string>& names);
 
+// Nanoseconds since 1970-01-01 00:00 UTC.
+using FileTime = std::int64_t;
+
+// One version of a file: when a field other than `readOnly` differs between two
+// stamps of one path, the file was written, replaced or touched in between.
+struct FileStamp {
+    std::uint64_t size = 0;
+    // The last-write time.
+    FileTime modified = 0;
+    // The status-change time where the platform keeps one (0 otherwise): it
+    // moves with every write, even one that sets the last-write time back.
+    FileTime changed = 0;
+    // The file's identity: its volume and its number there.
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    // The owner may not write it (the read-only attribute).
+    bool readOnly = false;
+
+    bool sameVersion(const FileStamp& other) const {
+        return size == other.size && modified == other.modified && changed == other.changed &&
+               volume == other.volume && index == other.index;
+    }
+};
+
 // The whole content of a regular file. False for a directory or on any error.
 bool readFile(const std::string& path, std::vector<std::uint8_t>& content);
+// The same, with the stamp of the file as it was opened, before any of it was
+// read.
+bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileStamp& stamp);
+
+// The stamp of the file `path` names now (links followed). False when there is
+// none or it cannot be read.
+bool fileStamp(const std::string& path, FileStamp& stamp);
 
 enum class WriteResult { Written, Exists, Failed };
 
+// What a new file takes over from the file it is made from.
+struct CopiedAttributes {
+    // Its last-write time; without it the file gets the time of writing.
+    std::optional<FileTime> modified;
+    // Made read-only (no write permission for anyone), as a copy of a
+    // read-only file is.
+    bool readOnly = false;
+};
+
 // Creates `path` with `content`, durably: written under a temporary name in the
-// same folder, flushed to disk, published without replacing anything, and the
-// folder flushed. Exists when a file of that name is already there (it is left
-// untouched). On failure no file remains under any name.
-WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content);
+// same folder, given `copied`, flushed to disk, published without replacing
+// anything, and the folder flushed. Exists when a file of that name is already
+// there (it is left untouched). On failure no file remains under any name.
+WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
+                         const CopiedAttributes& copied = {});
 
 // Replaces `path` with `content` atomically and durably (temporary file, flush,
 // rename over the old one, flush the folder). On failure the old file, if any,
-// is untouched and no temporary file remains; only when the final flush of the
-// folder fails is the new content already in place, and false still returned.
+// is untouched and no temporary file remains; only when closing the new file or
+// the final flush of the folder fails is the new content already in place, and
+// false still returned.
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> content);
 
 // True when both paths name the same existing file.
@@ -52,5 +96,66 @@ bool sameFile(const std::string& a, const std::string& b);
 // Deletes a file. A file its owner may not write is read-only and is not
 // deleted, as the platform's delete refuses it. False when nothing was deleted.
 bool deleteFile(const std::string& path);
+
+// Takes back a file this program has just written, read-only or not.
+bool discardFile(const std::string& path);
+
+// The folder that holds `path`, in the form it is opened ("." for a bare name).
+std::string folderOf(const std::string& path);
+
+// Temporary files are named "." + the name of the file they become + this
+// marker + six letters or digits, such as ".Shot00036.jpg.vantrel-tmp-f1R7Kj",
+// so that what an interrupted write leaves behind is recognisably ours.
+inline constexpr std::string_view kTemporaryMarker = ".vantrel-tmp-";
+
+// True for a name of that pattern.
+inline bool isTemporaryName(std::string_view name) {
+    constexpr std::size_t kRandom = 6;
+    const std::size_t tail = kTemporaryMarker.size() + kRandom;
+    if (name.size() < 2 + tail || name.front() != '.' ||
+        name.substr(name.size() - tail, kTemporaryMarker.size()) != kTemporaryMarker) {
+        return false;
+    }
+    for (const char c : name.substr(name.size() - kRandom)) {
+        const bool alphanumeric =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alphanumeric) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the temporary files that interrupted writes left in `folder`: only
+// regular files of this user named by the pattern above, and never one that a
+// live writer still holds (a writer keeps its temporary file locked until the
+// file is published). Whatever cannot be removed stays.
+void removeStaleTemporaries(const std::string& folder);
+
+// Moments inside writeNewFile and replaceFile, in this order, given with the
+// path being written. Tests hook them to stop or end the program, or to change
+// a file, at exactly that point.
+enum class WriteStep {
+    TemporaryCreated, // the temporary file exists, empty and locked
+    TemporaryWritten, // its content and attributes are on disk
+    Published,        // the file's own name holds it
+    Done,             // the temporary name is gone and the folder flushed
+};
+using WriteStepHook = void (*)(WriteStep step, const std::string& path);
+
+namespace detail {
+inline std::atomic<WriteStepHook> writeStepHook{nullptr};
+
+inline void reachWriteStep(WriteStep step, const std::string& path) {
+    if (const WriteStepHook hook = writeStepHook.load()) {
+        hook(step, path);
+    }
+}
+} // namespace detail
+
+// For tests only: called at every write step from then on (null: none).
+inline void setWriteStepHook(WriteStepHook hook) {
+    detail::writeStepHook.store(hook);
+}
 
 } // namespace vantrel::platform

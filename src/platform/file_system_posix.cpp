@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include <dirent.h>
 
@@ -45,6 +47,7 @@ public:
     Dir& operator=(const Dir&) = delete;
 
     bool isOpen() const { return dir_ != nullptr; }
+    int fd() const { return ::dirfd(dir_); }
     // Next entry name other than "." and "..", or null at the end (or on a
     // read error, which ends the listing as the end would).
     const char* next() {
@@ -68,12 +71,13 @@ public:
     Fd& operator=(const Fd&) = delete;
 
     int get() const { return fd_; }
-    void reset() {
+    void reset(int fd = -1) {
         if (fd_ >= 0) {
             ::close(fd_);
-            fd_ = -1;
         }
+        fd_ = fd;
     }
+    int release() { return std::exchange(fd_, -1); }
     // close() reports delayed write errors (NFS, quotas), so a file being
     // written is closed through here and the result is checked.
     bool close() {
@@ -111,16 +115,6 @@ int fsyncRetrying(int fd) {
     return rc;
 }
 
-// The folder part of `path` as it must be opened: "" stands for the current
-// directory and a path directly under "/" gives "/".
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Makes the new names in a folder durable. File systems that cannot flush a
 // directory say so with EINVAL; for them there is nothing more to do.
 bool syncFolder(const std::string& folder) {
@@ -151,29 +145,123 @@ mode_t currentUmask() {
     return mask;
 }
 
-// A temporary file beside `path`, named after it so a leftover is recognisable,
-// holding `content` flushed to disk and closed. Its name is empty on failure,
-// when nothing of it remains.
-std::string writeTemporary(const std::string& path, std::span<const std::uint8_t> content,
-                           mode_t mode) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    // Room for the dot and ".XXXXXX" within the usual 255-byte name limit.
-    const std::string name = path.substr(nameStart, 240);
-    std::string temp = path.substr(0, nameStart) + "." + name + ".XXXXXX";
-
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        return {};
-    }
-    const bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) &&
-                    fsyncRetrying(fd.get()) == 0 && fd.close();
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return {};
-    }
-    return temp;
+FileTime fileTime(const timespec& time) {
+    return static_cast<FileTime>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
+
+timespec timespecOf(FileTime time) {
+    FileTime seconds = time / 1'000'000'000;
+    FileTime nanoseconds = time % 1'000'000'000;
+    if (nanoseconds < 0) {
+        seconds -= 1;
+        nanoseconds += 1'000'000'000;
+    }
+    return {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+}
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modified = fileTime(st.st_mtim);
+    stamp.changed = fileTime(st.st_ctim);
+    stamp.volume = static_cast<std::uint64_t>(st.st_dev);
+    stamp.index = static_cast<std::uint64_t>(st.st_ino);
+    stamp.readOnly = (st.st_mode & S_IWUSR) == 0;
+    return stamp;
+}
+
+enum class Lock { Taken, Busy, Unsupported };
+
+Lock lockExclusive(int fd) {
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) {
+        return Lock::Taken;
+    }
+    return errno == EWOULDBLOCK ? Lock::Busy : Lock::Unsupported;
+}
+
+// Names left for the random part within the usual 255-byte limit of a name.
+constexpr std::size_t kNameRoom = 255 - 1 - kTemporaryMarker.size() - 6;
+// A name another writer or a cleaner took from us is given up for a new one,
+// a few times at most.
+constexpr int kTemporaryAttempts = 8;
+
+// A temporary file beside the file it becomes, named after it, open and
+// locked for as long as this object holds it: a cleaner that finds it locked
+// knows its writer is alive. Its name is removed with the object unless the
+// name was given up first.
+class Temporary {
+public:
+    Temporary() = default;
+    ~Temporary() {
+        if (!name_.empty()) {
+            ::unlink(name_.c_str());
+        }
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    bool create(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+        const std::string pattern = path.substr(0, nameStart) + "." +
+                                    path.substr(nameStart, kNameRoom) +
+                                    std::string(kTemporaryMarker) + "XXXXXX";
+        for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+            std::string name = pattern;
+            Fd fd(::mkostemp(name.data(), O_CLOEXEC));
+            if (fd.get() < 0) {
+                return false;
+            }
+            // A cleaner that came between the creation and the lock holds the
+            // file, or has removed it already; it is its to remove.
+            struct stat st;
+            if (lockExclusive(fd.get()) == Lock::Busy || ::fstat(fd.get(), &st) != 0 ||
+                st.st_nlink == 0) {
+                continue;
+            }
+            fd_.reset(fd.release());
+            name_ = std::move(name);
+            return true;
+        }
+        return false;
+    }
+
+    // Writes `content` with `mode` and the last-write time, and flushes it.
+    bool fill(std::span<const std::uint8_t> content, mode_t mode,
+              const std::optional<FileTime>& modified) {
+        if (::fchmod(fd_.get(), mode) != 0 || !writeAll(fd_.get(), content)) {
+            return false;
+        }
+        if (modified) {
+            const timespec times[2] = {{0, UTIME_OMIT}, timespecOf(*modified)};
+            if (::futimens(fd_.get(), times) != 0) {
+                return false;
+            }
+        }
+        return fsyncRetrying(fd_.get()) == 0;
+    }
+
+    const std::string& name() const { return name_; }
+
+    // The file is published and its temporary name removed, or renamed away:
+    // it is no longer this object's to remove. Closing drops the lock and
+    // reports a delayed write error.
+    bool release(bool removeName) {
+        if (removeName) {
+            ::unlink(name_.c_str());
+        }
+        name_.clear();
+        return fd_.close();
+    }
+
+private:
+    std::string name_;
+    Fd fd_;
+};
 
 } // namespace
 
@@ -242,6 +330,11 @@ bool listMatching(const std::string& directory, std::initializer_list<std::strin
 }
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
+    FileStamp ignored;
+    return readFile(path, content, ignored);
+}
+
+bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileStamp& stamp) {
     // O_NONBLOCK keeps a FIFO of that name from hanging the open; it is
     // rejected below like anything else that is not a regular file.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -250,6 +343,7 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
         content.clear();
         return false;
     }
+    stamp = stampOf(st);
     try {
         // One byte more than the size, so a file that has not grown is read
         // to its end without a second allocation. The old content is not
@@ -287,29 +381,51 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
     return true;
 }
 
-WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content) {
-    const std::string temp = writeTemporary(path, content, 0666 & ~currentUmask());
-    if (temp.empty()) {
+bool fileStamp(const std::string& path, FileStamp& stamp) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    stamp = stampOf(st);
+    return true;
+}
+
+WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
+                         const CopiedAttributes& copied) {
+    mode_t mode = 0666 & ~currentUmask();
+    if (copied.readOnly) {
+        mode &= ~static_cast<mode_t>(0222);
+    }
+    Temporary temp;
+    if (!temp.create(path)) {
         return WriteResult::Failed;
     }
+    detail::reachWriteStep(WriteStep::TemporaryCreated, path);
+    if (!temp.fill(content, mode, copied.modified)) {
+        return WriteResult::Failed;
+    }
+    detail::reachWriteStep(WriteStep::TemporaryWritten, path);
     // link() never replaces an existing name, unlike rename().
-    int rc = ::link(temp.c_str(), path.c_str());
+    bool linked = true;
+    int rc = ::link(temp.name().c_str(), path.c_str());
     if (rc != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == ENOSYS)) {
         // File systems without hard links (FAT, many FUSE mounts) can often still rename
         // without replacing.
-        rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        linked = false;
+        rc = ::renameat2(AT_FDCWD, temp.name().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
     }
-    const int linkError = errno;
-    ::unlink(temp.c_str());
     if (rc != 0) {
-        return linkError == EEXIST ? WriteResult::Exists : WriteResult::Failed;
+        return errno == EEXIST ? WriteResult::Exists : WriteResult::Failed;
     }
-    if (!syncFolder(folderOf(path))) {
-        // The name may not survive a crash; report the write as failed so the
-        // caller keeps its source, and leave nothing behind.
+    detail::reachWriteStep(WriteStep::Published, path);
+    // The name may not survive a crash if the folder cannot be flushed: the
+    // write then counts as failed so the caller keeps its source, and nothing
+    // is left behind.
+    if (!temp.release(linked) || !syncFolder(folderOf(path))) {
         ::unlink(path.c_str());
         return WriteResult::Failed;
     }
+    detail::reachWriteStep(WriteStep::Done, path);
     return WriteResult::Written;
 }
 
@@ -319,15 +435,26 @@ bool replaceFile(const std::string& path, std::span<const std::uint8_t> content)
     const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)
                             ? (old.st_mode & 07777)
                             : (0666 & ~currentUmask());
-    const std::string temp = writeTemporary(path, content, mode);
-    if (temp.empty()) {
+    Temporary temp;
+    if (!temp.create(path)) {
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    detail::reachWriteStep(WriteStep::TemporaryCreated, path);
+    if (!temp.fill(content, mode, std::nullopt)) {
         return false;
     }
-    return syncFolder(folderOf(path));
+    detail::reachWriteStep(WriteStep::TemporaryWritten, path);
+    if (::rename(temp.name().c_str(), path.c_str()) != 0) {
+        return false;
+    }
+    detail::reachWriteStep(WriteStep::Published, path);
+    // The old file is gone by now; a failure here still reports the write as
+    // not made safely.
+    if (!temp.release(false) || !syncFolder(folderOf(path))) {
+        return false;
+    }
+    detail::reachWriteStep(WriteStep::Done, path);
+    return true;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -343,6 +470,50 @@ bool deleteFile(const std::string& path) {
         return false;
     }
     return ::unlink(path.c_str()) == 0;
+}
+
+bool discardFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::string folderOf(const std::string& path) {
+    // "" stands for the current directory and a path directly under "/" gives "/".
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void removeStaleTemporaries(const std::string& folder) {
+    Dir dir(folder);
+    if (!dir.isOpen()) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const char* entry = dir.next()) {
+        if (isTemporaryName(entry)) {
+            names.emplace_back(entry);
+        }
+    }
+    for (const std::string& name : names) {
+        // Not through links, and without waiting on a FIFO.
+        Fd fd(::openat(dir.fd(), name.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat held;
+        struct stat named;
+        // A file still locked is being written by a live writer, another
+        // instance of the program perhaps (another user, another machine on a
+        // shared folder). Only a file that this lock holds under that name is
+        // removed.
+        if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+            held.st_uid != ::geteuid() || lockExclusive(fd.get()) != Lock::Taken ||
+            ::fstatat(dir.fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+            continue;
+        }
+        ::unlinkat(dir.fd(), name.c_str(), 0);
+    }
 }
 
 } // namespace vantrel::platform

@@ -196,6 +196,8 @@ void saveSettings(const std::string& path, const Settings& s) {
     if (!place.folderWritable && !folder.empty() && !platform::createFolders(folder))
         throw failure;
     const std::string text = ini.text();
+    // Through a link the temporary file goes beside the file the link leads to.
+    platform::removeStaleTemporaries(platform::folderOf(place.target));
     if (!platform::replaceFile(
             place.target,
             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))

@@ -46,30 +46,70 @@ std::string numberedName(const std::string& path, int number) {
     return path.substr(0, dot) + " (" + std::to_string(number) + ")" + path.substr(dot);
 }
 
-// Writes `content` under `target`, or under the first free numbered name when
-// a different file already has that name, and only then deletes the source. A
-// file that already holds exactly `content` counts as written.
-bool publish(const std::string& source, const std::string& target,
-             const std::vector<std::uint8_t>& content, std::vector<std::uint8_t>& existing) {
+// What a run hands to the disk for one source.
+struct Job {
+    std::string source;
+    // The source as it was read.
+    platform::FileStamp read;
+    std::string target;
+    const std::vector<std::uint8_t>* content;
+    platform::CopiedAttributes copied;
+};
+
+// Where a target ended up: written by this run, or found already on disk.
+struct Placement {
+    std::string path;
+    bool written = false;
+};
+
+// Writes the job's content under its target, or under the first free numbered
+// name when a different file already has that name. A file that already holds
+// exactly that content counts as placed, and is not written again.
+std::optional<Placement> placeTarget(const Job& job, std::vector<std::uint8_t>& existing) {
     for (int number = 1; number <= kLastNameNumber; ++number) {
-        const std::string path = number == 1 ? target : numberedName(target, number);
-        const platform::WriteResult result = platform::writeNewFile(path, content);
+        std::string path = number == 1 ? job.target : numberedName(job.target, number);
+        const platform::WriteResult result = platform::writeNewFile(path, *job.content, job.copied);
         if (result == platform::WriteResult::Failed) {
-            return false;
+            return std::nullopt;
         }
-        if (result == platform::WriteResult::Exists) {
-            // Deleting the source would then delete the only copy.
-            if (platform::sameFile(source, path)) {
-                return false;
-            }
-            if (!platform::readFile(path, existing) || existing != content) {
-                continue;
-            }
+        if (result == platform::WriteResult::Written) {
+            return Placement{std::move(path), true};
         }
-        platform::deleteFile(source);
+        // Deleting the source would then delete the only copy.
+        if (platform::sameFile(job.source, path)) {
+            return std::nullopt;
+        }
+        if (platform::readFile(path, existing) && existing == *job.content) {
+            return Placement{std::move(path), false};
+        }
+    }
+    return std::nullopt;
+}
+
+// Deletes the source once its target is in place, but only while it is still
+// the file that was read: another program may be writing it yet, and what it
+// wrote since would be lost. Then the target this run wrote from it is taken
+// back (never a file that was there before), the source stays, and the entry
+// fails. A source that is gone already leaves its target as the only copy.
+bool deleteSourceIfUnchanged(const Job& job, const Placement& placement) {
+    platform::FileStamp now;
+    if (!platform::fileStamp(job.source, now)) {
+        if (!platform::fileExists(job.source)) {
+            return true;
+        }
+    } else if (now.sameVersion(job.read)) {
+        platform::deleteFile(job.source);
         return true;
     }
+    if (placement.written) {
+        platform::discardFile(placement.path);
+    }
     return false;
+}
+
+bool publish(const Job& job, std::vector<std::uint8_t>& existing) {
+    const std::optional<Placement> placement = placeTarget(job, existing);
+    return placement && deleteSourceIfUnchanged(job, *placement);
 }
 
 // Writes a run's targets in order on a thread of its own, so that the wait for
@@ -77,12 +117,6 @@ bool publish(const std::string& source, const std::string& target,
 // it: the targets queued after it are dropped and their sources stay.
 class TargetWriter {
 public:
-    struct Job {
-        std::string source;
-        std::string target;
-        const std::vector<std::uint8_t>* content;
-    };
-
     TargetWriter() : thread_([this] { work(); }) {}
 
     // Writes what is still queued, unless a target has failed.
@@ -135,7 +169,7 @@ private:
             bool written = false;
             std::exception_ptr error;
             try {
-                written = publish(job.source, job.target, *job.content, existing_);
+                written = publish(job, existing_);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -178,14 +212,15 @@ public:
         }
         std::vector<std::uint8_t>& content = contents_[next_];
         const std::string source = screenshotsFolder(host_) + "/" + name;
+        platform::FileStamp read;
         std::string target;
         if (action_ == ProcessingAction::Move) {
-            if (!platform::readFile(source, content)) {
+            if (!platform::readFile(source, content, read)) {
                 return false;
             }
             target = host_.copyScreenshotsFolder() + "/" + name;
         } else {
-            if (!platform::readFile(source, sourceBytes_) ||
+            if (!platform::readFile(source, sourceBytes_, read) ||
                 !image::readScreenshot(sourceBytes_, picture_)) {
                 return false;
             }
@@ -200,7 +235,11 @@ public:
                                            : host_.copyScreenshotsFolder();
             target = folder + "/" + jpegName(name);
         }
-        writer_.submit({source, target, &content});
+        // A target keeps the time its screenshot was taken; a copy also keeps
+        // the read-only state, as the platform's copy does.
+        const platform::CopiedAttributes copied{read.modified,
+                                                action_ == ProcessingAction::Move && read.readOnly};
+        writer_.submit({source, read, target, &content, copied});
         next_ = (next_ + 1) % kSlots;
         return true;
     }
@@ -224,6 +263,16 @@ private:
     TargetWriter writer_;
 };
 
+// Removes what an interrupted earlier run left in the folders a run of
+// `action` writes to: the one that receives its targets, and the screenshots
+// folder, where it deletes the sources.
+void removeLeftovers(ProcessingAction action, const WatchHost& host) {
+    platform::removeStaleTemporaries(screenshotsFolder(host));
+    if (action != ProcessingAction::Convert) {
+        platform::removeStaleTemporaries(host.copyScreenshotsFolder());
+    }
+}
+
 } // namespace
 
 const char* runFailureText(ProcessingAction action) {
@@ -242,6 +291,7 @@ bool ProcessScreenshots(ProcessingAction action, WatchHost& host) {
     // folder it searches are never handled again.
     std::vector<std::string> names;
     try {
+        removeLeftovers(action, host);
         if (!platform::listMatching(screenshotsFolder(host), {kBmpSuffix, kPngSuffix}, names) ||
             names.empty()) {
             return true;

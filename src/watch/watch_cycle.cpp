@@ -1,6 +1,6 @@
 #include "watch/watch_cycle.h"
 
-#include "platform/file_system.h"
+#include "watch/folder_rules.h"
 #include "watch/processing.h"
 
 namespace vantrel::watch {
@@ -17,34 +17,25 @@ void WatchCycle::TimerTimer() {
     }
     // The game has just closed. Each action has its own test, so a completed
     // run goes on to the next one.
-    if (host_.actionChecked(ProcessingAction::Convert) &&
-        !runAction(ProcessingAction::Convert, false)) {
+    if (host_.actionChecked(ProcessingAction::Convert) && !runAction(ProcessingAction::Convert)) {
         return;
     }
     if (host_.actionChecked(ProcessingAction::ConvertMove) &&
-        !runAction(ProcessingAction::ConvertMove, true)) {
+        !runAction(ProcessingAction::ConvertMove)) {
         return;
     }
-    if (host_.actionChecked(ProcessingAction::Move) && !runAction(ProcessingAction::Move, true)) {
+    if (host_.actionChecked(ProcessingAction::Move) && !runAction(ProcessingAction::Move)) {
         return;
     }
     GameWasRunning = false;
 }
 
-bool WatchCycle::gameFolderValid() const {
-    return platform::fileExists(platform::resolveBelow(host_.utFolder(), kGameExecutableBelow));
-}
-
-bool WatchCycle::copyFolderValid() const {
-    return platform::directoryExists(host_.copyScreenshotsFolder());
-}
-
-bool WatchCycle::runAction(ProcessingAction action, bool needsCopyFolder) {
-    if (!gameFolderValid()) {
+bool WatchCycle::runAction(ProcessingAction action) {
+    if (!gameFolderValid(host_.utFolder())) {
         reportFolderFailure(kUtFolderInvalidText);
         return false;
     }
-    if (needsCopyFolder && !copyFolderValid()) {
+    if (needsCopyFolder(action) && !copyFolderValid(host_.copyScreenshotsFolder())) {
         reportFolderFailure(kCopyFolderInvalidText);
         return false;
     }

@@ -11,9 +11,6 @@ inline constexpr char kCopyFolderInvalidText[] =
     "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To "
     "Screenshot directory!";
 
-// The game's executable below the game folder.
-inline constexpr char kGameExecutableBelow[] = "/system/ut2004.exe";
-
 // The timer-driven watch for the game's window: on the first tick after the
 // window has gone it checks the folders and runs the chosen action once.
 class WatchCycle {
@@ -27,10 +24,8 @@ public:
     void TimerTimer();
 
 private:
-    bool gameFolderValid() const;
-    bool copyFolderValid() const;
     // Runs `action`; false when the tick has ended with a report.
-    bool runAction(settings::ProcessingAction action, bool needsCopyFolder);
+    bool runAction(settings::ProcessingAction action);
     void reportFolderFailure(const char* text);
     void reportRunFailure(settings::ProcessingAction action);
 

@@ -4,6 +4,7 @@
 #include <xcb/xproto.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std:
 template <typename Reply> ReplyPtr<Reply> owned(Reply* reply) {
     return ReplyPtr<Reply>(reply, &std::free);
 }
+
+constexpr std::uint32_t kKeysymShift = 0xffe1; // Shift_L
 
 // Time for the server and the programs to take in one step of input, as a hand would.
 void settle() {
@@ -202,6 +205,19 @@ std::optional<Rect> Desktop::geometry(WindowId window) {
     return Rect{place->dst_x, place->dst_y, size->width, size->height};
 }
 
+std::optional<Rect> Desktop::frameGeometry(WindowId window) {
+    auto place = geometry(window);
+    // left, right, top, bottom
+    const std::string extents = property(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (!place || extents.size() != 4 * sizeof(std::uint32_t))
+        return std::nullopt;
+    std::uint32_t frame[4];
+    std::memcpy(frame, extents.data(), sizeof frame);
+    const auto side = [&frame](int i) { return static_cast<int>(frame[i]); };
+    return Rect{place->x - side(0), place->y - side(2), place->width + side(0) + side(1),
+                place->height + side(2) + side(3)};
+}
+
 void Desktop::close(WindowId window) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -232,7 +248,7 @@ void Desktop::click(int x, int y, int button) {
     flush();
 }
 
-void Desktop::key(std::uint32_t keysym) {
+std::pair<std::uint8_t, bool> Desktop::keyFor(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
     auto mapping = owned(xcb_get_keyboard_mapping_reply(
@@ -241,21 +257,46 @@ void Desktop::key(std::uint32_t keysym) {
         throw std::runtime_error("cannot read the keyboard mapping");
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
     const int perCode = mapping->keysyms_per_keycode;
-    for (int code = 0; code < count; ++code) {
-        for (int column = 0; column < perCode; ++column) {
-            if (syms[code * perCode + column] != keysym)
-                continue;
-            const auto keycode = static_cast<std::uint8_t>(setup->min_keycode + code);
-            xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0,
-                                0, 0);
-            flush();
-            xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE,
-                                0, 0, 0);
-            flush();
-            return;
+    // The first two columns of a key are its symbols without and with Shift.
+    for (int column = 0; column < std::min(perCode, 2); ++column) {
+        for (int code = 0; code < count; ++code) {
+            if (syms[code * perCode + column] == keysym)
+                return {static_cast<std::uint8_t>(setup->min_keycode + code), column == 1};
         }
     }
     throw std::runtime_error("no key for keysym " + std::to_string(keysym));
+}
+
+void Desktop::press(std::uint8_t keycode) {
+    xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    flush();
+}
+
+void Desktop::release(std::uint8_t keycode) {
+    xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    flush();
+}
+
+void Desktop::key(std::uint32_t keysym) {
+    const auto [keycode, shifted] = keyFor(keysym);
+    std::uint8_t shift = 0;
+    if (shifted) {
+        shift = keyFor(kKeysymShift).first;
+        press(shift);
+    }
+    press(keycode);
+    release(keycode);
+    if (shifted)
+        release(shift);
+}
+
+void Desktop::type(const std::string& text) {
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7e)
+            throw std::invalid_argument("cannot type character " + std::to_string(c));
+        // The keysyms of printable ASCII are the characters' own codes.
+        key(static_cast<std::uint32_t>(c));
+    }
 }
 
 void Desktop::flush() {

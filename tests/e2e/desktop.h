@@ -55,6 +55,9 @@ public:
     WmState wmState(WindowId window);
     // The window's place on the screen; nothing when it is gone.
     std::optional<Rect> geometry(WindowId window);
+    // The place of the window with the frame the window manager put around it (its
+    // caption bar and borders); nothing when it is gone or has no frame yet.
+    std::optional<Rect> frameGeometry(WindowId window);
 
     // Asks the window to close, as its close box does (WM_DELETE_WINDOW).
     void close(WindowId window);
@@ -63,8 +66,11 @@ public:
     // Moves the pointer to (x, y) on the screen and clicks `button` there
     // (1 left, 3 right).
     void click(int x, int y, int button);
-    // Presses and releases the key of `keysym` (for example 0xff0d Return).
+    // Presses and releases the key of `keysym` (for example 0xff0d Return), holding Shift
+    // where the keysym needs it.
     void key(std::uint32_t keysym);
+    // Types printable ASCII `text` key by key, holding Shift where a character needs it.
+    void type(const std::string& text);
 
 private:
     std::uint32_t atom(const char* name);
@@ -75,6 +81,10 @@ private:
     std::pair<std::string, std::string> windowClass(WindowId window);
     // Every window below the root, each after its parent.
     std::vector<std::pair<WindowId, WindowId>> tree();
+    // The key that gives `keysym`, and whether Shift must be held for it.
+    std::pair<std::uint8_t, bool> keyFor(std::uint32_t keysym);
+    void press(std::uint8_t keycode);
+    void release(std::uint8_t keycode);
     void flush();
 
     xcb_connection_t* connection_ = nullptr;

@@ -2,10 +2,7 @@
 // windows, its tray icon and its menu. Each test runs a copy of the executable in a
 // folder of its own, since the settings file lives beside the executable.
 
-#include "e2e/desktop.h"
-#include "support/child_process.h"
-#include "support/temp_dir.h"
-#include "support/xvfb_server.h"
+#include "e2e/vantrel_on_a_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -15,64 +12,26 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using vantrel::e2e::Desktop;
-using vantrel::e2e::WindowId;
-using vantrel::e2e::WmState;
+using vantrel::e2e::eventually;
+using vantrel::e2e::kDeadline;
+using vantrel::e2e::settingsKeys;
+using vantrel::e2e::VantrelOnADesktop;
 using vantrel::test::ChildOptions;
 using vantrel::test::ChildProcess;
 using vantrel::test::readText;
 using vantrel::test::writeText;
-using vantrel::test::XvfbServer;
 
 namespace {
 
 constexpr std::uint32_t kKeyReturn = 0xff0d;
-
-// Generous: the machine may be busy with a parallel build.
-constexpr auto kDeadline = 20s;
-
-// Polls `condition` until it holds or `timeout` passes; says whether it held.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = kDeadline) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// The key=value lines of the file's [Settings] section, in order.
-std::vector<std::pair<std::string, std::string>> settingsKeys(const fs::path& file) {
-    std::istringstream in(readText(file));
-    std::vector<std::pair<std::string, std::string>> keys;
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inSection = line == "[Settings]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (inSection && equals != std::string::npos)
-            keys.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    }
-    return keys;
-}
 
 // Width and height from the baseline frame header of a JPEG file; nothing when
 // the file is no baseline JPEG.
@@ -104,195 +63,6 @@ std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::stri
     }
     return found;
 }
-
-class VantrelOnADesktop : public ::testing::Test {
-protected:
-    void SetUp() override {
-        program_ = root_ / "bin" / "vantrel";
-        fs::create_directories(program_.parent_path());
-        fs::copy_file(VANTREL_PROGRAM, program_);
-        fs::create_directories(root_ / "home");
-        fs::create_directory(root_ / "runtime");
-        fs::permissions(root_ / "runtime", fs::perms::owner_all);
-
-        x_ = std::make_unique<XvfbServer>();
-        x_->startWindowManager();
-        desktop_ = std::make_unique<Desktop>(x_->display());
-    }
-
-    void TearDown() override {
-        for (auto& child : children_)
-            child->stop(2s);
-        children_.clear();
-        desktop_.reset();
-        x_.reset();
-    }
-
-    // Puts up a notification area, as a desktop panel does.
-    void startTray() {
-        ChildOptions options;
-        options.environment = {{"DISPLAY", x_->display()}};
-        start({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-               "--height", "32"},
-              options);
-        ASSERT_TRUE(eventually([&] { return desktop_->selectionOwned("_NET_SYSTEM_TRAY_S0"); }))
-            << "trayer did not take the tray";
-    }
-
-    ChildProcess& startVantrel() {
-        ChildOptions options;
-        options.environment = {
-            {"DISPLAY", x_->display()},
-            {"QT_QPA_PLATFORM", "xcb"},
-            {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
-            {"HOME", (root_ / "home").string()},
-            // Where the settings go when they cannot be kept beside the program.
-            {"XDG_CONFIG_HOME", (root_ / "config").string()},
-            // No session bus, so Qt's tray is the X11 one that trayer hosts.
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus").string()},
-        };
-        options.keepStderr = true;
-        return start({program_.string()}, options);
-    }
-
-    ChildProcess& start(const std::vector<std::string>& argv, const ChildOptions& options) {
-        children_.push_back(std::make_unique<ChildProcess>(argv, options));
-        return *children_.back();
-    }
-
-    fs::path settingsFile() const { return program_.parent_path() / "vantrel.ini"; }
-    fs::path userSettingsFile() const { return root_ / "config" / "vantrel" / "vantrel.ini"; }
-
-    void writeSettings(const std::vector<std::pair<std::string, std::string>>& values,
-                       const fs::path& file = {}) {
-        std::ofstream out(file.empty() ? settingsFile() : file, std::ios::binary);
-        out << "[Settings]\r\n";
-        for (const auto& [key, value] : values)
-            out << key << '=' << value << "\r\n";
-    }
-
-    // A settings file for a start after the first, with the given action key set.
-    void writeSettings(const std::string& action, bool minimized, const std::string& utFolder) {
-        std::vector<std::pair<std::string, std::string>> values = {
-            {"UT 2004 Folder", utFolder},
-            {"Screenshot Folder", ""},
-            {"Timer", "250"},
-            {"Compression", "25"},
-            {"Minimized", minimized ? "1" : "0"}};
-        for (const char* key : {"Convert", "Convertmove", "move", "disable"})
-            values.emplace_back(key, key == action ? "1" : "0");
-        values.emplace_back("firstrun", "0");
-        writeSettings(values);
-    }
-
-    std::vector<WindowId> trayIcons() { return desktop_->windowsOfInstance("vantrel", "trayer"); }
-
-    // The one viewable window titled `title`, once it is up.
-    std::optional<WindowId> awaitWindow(const std::string& title) {
-        std::optional<WindowId> found;
-        eventually([&] {
-            const auto windows = desktop_->windowsTitled(title);
-            if (windows.size() == 1)
-                found = windows.front();
-            return found.has_value();
-        });
-        return found;
-    }
-
-    // A minimised (iconic) window of the program, once there is one. Made an ordinary
-    // window to be listed in the taskbar, it may be a new X window.
-    std::optional<WindowId> awaitMinimisedWindow() {
-        std::optional<WindowId> found;
-        eventually([&] {
-            for (const WindowId candidate : desktop_->windowsOfInstance("vantrel")) {
-                if (desktop_->wmState(candidate) == WmState::Iconic)
-                    found = candidate;
-            }
-            return found.has_value();
-        });
-        return found;
-    }
-
-    bool awaitNoWindow(const std::string& title) {
-        return eventually([&] { return desktop_->windowsTitled(title).empty(); });
-    }
-
-    // The tray icon once it is up and the tray has settled it in its place.
-    std::optional<WindowId> awaitTrayIcon() {
-        std::optional<WindowId> icon;
-        std::optional<vantrel::e2e::Rect> last;
-        int steady = 0;
-        eventually([&] {
-            icon.reset();
-            for (const WindowId window : trayIcons()) {
-                if (desktop_->viewable(window))
-                    icon = window;
-            }
-            const auto place = icon ? desktop_->geometry(*icon) : std::nullopt;
-            const bool same = place && last && place->x == last->x && place->y == last->y &&
-                              place->width == last->width && place->height == last->height;
-            steady = same ? steady + 1 : 0;
-            last = place;
-            return steady >= 3;
-        });
-        return steady >= 3 ? icon : std::nullopt;
-    }
-
-    // Clicks the middle of `window` with `button` until `done` holds, as a person clicks
-    // again when a program was too busy to notice; says whether it came to hold.
-    bool clickUntil(WindowId window, int button, const std::function<bool()>& done) {
-        return eventually([&] {
-            const auto place = desktop_->geometry(window);
-            if (!place)
-                return false;
-            desktop_->click(place->x + place->width / 2, place->y + place->height / 2, button);
-            return eventually(done, 5s);
-        });
-    }
-
-    // Opens the tray icon's menu with the right button and picks one of its three items.
-    void pickFromTrayMenu(WindowId icon, int item) {
-        std::optional<WindowId> menu;
-        ASSERT_TRUE(clickUntil(icon, 3, [&] {
-            const auto popups = desktop_->popupsOf("vantrel");
-            if (popups.size() == 1)
-                menu = popups.front();
-            return menu.has_value();
-        })) << "the tray menu did not open";
-        const auto area = desktop_->geometry(*menu);
-        ASSERT_TRUE(area);
-        // Three items of one height fill the menu.
-        desktop_->click(area->x + area->width / 2, area->y + area->height * (2 * item + 1) / 6, 1);
-    }
-
-    // Ends the program as the desktop session does, and dismisses the error box, beside
-    // the options window, that reports the settings it could not write.
-    void endAndDismissSettingsError(ChildProcess& vantrel, WindowId window) {
-        vantrel.signal(SIGTERM);
-        std::optional<WindowId> error;
-        ASSERT_TRUE(eventually([&] {
-            for (const WindowId candidate : desktop_->windowsTitled("Vantrel")) {
-                if (candidate != window)
-                    error = candidate;
-            }
-            return error.has_value();
-        })) << "no error box";
-        EXPECT_FALSE(vantrel.waitFor(200ms)) << "ended before the error was dismissed";
-        desktop_->close(*error);
-        EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
-    }
-
-    static int exitCode(const std::optional<int>& status) {
-        return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-    }
-
-    vantrel::test::TempDir folder_;
-    const fs::path root_ = folder_.path();
-    fs::path program_;
-    std::unique_ptr<XvfbServer> x_;
-    std::unique_ptr<Desktop> desktop_;
-    std::vector<std::unique_ptr<ChildProcess>> children_;
-};
 
 TEST_F(VantrelOnADesktop, FirstStartShowsTheWindowAndTheFirstRunNotice) {
     startTray();
@@ -554,6 +324,30 @@ TEST_F(VantrelOnADesktop, TrayIconAnswersWhileTheFirstRunNoticeIsUp) {
     ASSERT_TRUE(awaitNoWindow("First Run"));
     vantrel.signal(SIGTERM);
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+}
+
+// 800 x 480 at scale factor 2 is 400 x 240 for the program: less than the window's height.
+TEST_F(VantrelOnADesktop, OnASmallScreenAtScaleTwoTheCaptionBarStaysOnTheScreen) {
+    desktop_.reset();
+    x_ = std::make_unique<vantrel::test::XvfbServer>("800x480x24");
+    x_->startWindowManager();
+    desktop_ = std::make_unique<vantrel::e2e::Desktop>(x_->display());
+    environment_ = {{"QT_SCALE_FACTOR", "2"}};
+    writeSettings("disable", false, "");
+    ChildProcess& vantrel = startVantrel();
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window);
+
+    std::optional<vantrel::e2e::Rect> frame;
+    ASSERT_TRUE(eventually([&] {
+        frame = desktop_->frameGeometry(*window);
+        return frame.has_value();
+    })) << "no frame around the window";
+    // The caption bar at the screen's top edge, where it can be grabbed to move the window.
+    EXPECT_EQ(frame->y, 0);
+    EXPECT_GE(frame->x, 0);
+    EXPECT_LE(frame->x + frame->width, 800);
+    EXPECT_FALSE(vantrel.waitFor(0ms));
 }
 
 // Without a notification area, hiding the window would leave the program out of reach.

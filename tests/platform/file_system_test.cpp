@@ -2,22 +2,30 @@
 
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "support/write_step_hook.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace platform = vantrel::platform;
 using platform::WriteResult;
+using platform::WriteStep;
 using vantrel::test::FileSizeLimit;
 using vantrel::test::folderContents;
+using vantrel::test::modifiedTime;
 using vantrel::test::permissions;
 using vantrel::test::readText;
+using vantrel::test::ScopedWriteStepHook;
+using vantrel::test::setModifiedTime;
 using vantrel::test::TempDir;
 using vantrel::test::writeText;
 
@@ -499,5 +507,207 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteFile,
                          [](const testing::TestParamInfo<DeleteCase>& info) {
                              return info.param.name;
                          });
+
+// ------------------------------------------------------------ file stamps
+
+// 2004-03-16 20:15:42.1234567 UTC: a screenshot's time, in the 100 ns steps
+// every platform keeps.
+constexpr platform::FileTime kShotTime = 1079468142'123456700;
+
+TEST(FileStamp, ReadFileStampsTheFileAsOpened) {
+    TempDir dir;
+    writeText(dir / "shot.bmp", "picture");
+    setModifiedTime(dir / "shot.bmp", kShotTime);
+    ASSERT_EQ(::chmod((dir / "shot.bmp").c_str(), 0444), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "shot.bmp").c_str(), &st), 0);
+
+    std::vector<std::uint8_t> content;
+    platform::FileStamp read;
+    ASSERT_TRUE(platform::readFile(dir / "shot.bmp", content, read));
+    EXPECT_EQ(read.size, 7u);
+    EXPECT_EQ(read.modified, kShotTime);
+    EXPECT_EQ(read.volume, static_cast<std::uint64_t>(st.st_dev));
+    EXPECT_EQ(read.index, static_cast<std::uint64_t>(st.st_ino));
+    EXPECT_TRUE(read.readOnly);
+
+    platform::FileStamp now;
+    ASSERT_TRUE(platform::fileStamp(dir / "shot.bmp", now));
+    EXPECT_TRUE(now.sameVersion(read));
+
+    writeText(dir / "shot.bmp", "picture, longer");
+    ASSERT_TRUE(platform::fileStamp(dir / "shot.bmp", now));
+    EXPECT_FALSE(now.sameVersion(read));
+    EXPECT_FALSE(platform::fileStamp(dir / "missing.bmp", now));
+}
+
+// Each write gives its file what it copies before the file is published, so a
+// crash never leaves it under its name with the time of writing.
+TEST(CopiedAttributes, AreOnTheFileBeforeItIsPublished) {
+    TempDir dir;
+    const std::string target = dir / "shot.bmp";
+    std::optional<platform::FileTime> timeWhenPublished;
+    mode_t modeWhenPublished = 0;
+    const mode_t oldMask = ::umask(022);
+    WriteResult result;
+    {
+        ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
+            if (step == WriteStep::Published && path == target) {
+                timeWhenPublished = modifiedTime(target);
+                modeWhenPublished = permissions(target);
+            }
+        });
+        result = platform::writeNewFile(target, bytes("picture"), {kShotTime, true});
+    }
+    const WriteResult plain =
+        platform::writeNewFile(dir / "plain.jpg", bytes("picture"), {kShotTime, false});
+    ::umask(oldMask);
+
+    ASSERT_EQ(result, WriteResult::Written);
+    EXPECT_EQ(timeWhenPublished, kShotTime);
+    EXPECT_EQ(modeWhenPublished, 0444u);
+    EXPECT_EQ(modifiedTime(target), kShotTime);
+    EXPECT_EQ(readText(target), "picture");
+    ASSERT_EQ(plain, WriteResult::Written);
+    EXPECT_EQ(modifiedTime(dir / "plain.jpg"), kShotTime);
+    EXPECT_EQ(permissions(dir / "plain.jpg"), 0644u);
+}
+
+TEST(DiscardFile, TakesBackReadOnlyFilesToo) {
+    TempDir dir;
+    ASSERT_EQ(platform::writeNewFile(dir / "shot.bmp", bytes("x"), {std::nullopt, true}),
+              WriteResult::Written);
+    EXPECT_TRUE(platform::discardFile(dir / "shot.bmp"));
+    EXPECT_TRUE(folderContents(dir.path()).empty());
+    EXPECT_FALSE(platform::discardFile(dir / "shot.bmp"));
+}
+
+// ------------------------------------------------------- temporary files
+
+struct TemporaryNameCase {
+    const char* name;
+    const char* entry;
+    bool ours;
+};
+
+class TemporaryName : public testing::TestWithParam<TemporaryNameCase> {};
+
+TEST_P(TemporaryName, OnlyTheFixedPatternIsOurs) {
+    EXPECT_EQ(platform::isTemporaryName(GetParam().entry), GetParam().ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemporaryName,
+    testing::Values(
+        TemporaryNameCase{"Screenshot", ".Shot00036.jpg.vantrel-tmp-f1R7Kj", true},
+        TemporaryNameCase{"SettingsFile", ".vantrel.ini.vantrel-tmp-000000", true},
+        TemporaryNameCase{"OneLetterName", ".a.vantrel-tmp-ZZZZZZ", true},
+        // Another program's mkstemp name, or the form earlier versions used.
+        TemporaryNameCase{"PlainMkstempName", ".Shot00036.jpg.f1R7Kj", false},
+        TemporaryNameCase{"NoLeadingDot", "Shot.jpg.vantrel-tmp-f1R7Kj", false},
+        TemporaryNameCase{"NoNameBeforeMarker", "..vantrel-tmp-f1R7Kj", false},
+        TemporaryNameCase{"MarkerAlone", ".vantrel-tmp-f1R7Kj", false},
+        TemporaryNameCase{"FiveRandomCharacters", ".Shot.jpg.vantrel-tmp-f1R7K", false},
+        TemporaryNameCase{"SevenRandomCharacters", ".Shot.jpg.vantrel-tmp-f1R7Kjx", false},
+        TemporaryNameCase{"PunctuationInRandomPart", ".Shot.jpg.vantrel-tmp-f1R7K~", false},
+        TemporaryNameCase{"SomethingAfterRandomPart", ".Shot.jpg.vantrel-tmp-f1R7Kj.bak", false},
+        TemporaryNameCase{"UserFileMentioningMarker", "notes.vantrel-tmp-.txt", false}),
+    [](const testing::TestParamInfo<TemporaryNameCase>& info) { return info.param.name; });
+
+// A writer, for as long as it writes, holds its temporary file under the fixed
+// pattern and locked, and a cleaner leaves it alone.
+class LiveTemporary : public testing::TestWithParam<bool> {};
+
+TEST_P(LiveTemporary, IsNamedByPatternLockedAndNotRemoved) {
+    const bool replacing = GetParam();
+    TempDir dir;
+    const std::string target = dir / "shot.jpg";
+    std::vector<std::string> seen;
+    int lockError = 0;
+    bool written = false;
+    {
+        ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
+            if (step != WriteStep::TemporaryWritten || path != target) {
+                return;
+            }
+            for (const auto& [name, content] : folderContents(dir.path())) {
+                seen.push_back(name);
+            }
+            if (seen.size() == 1) {
+                const int fd = ::open((dir / seen[0]).c_str(), O_RDONLY | O_CLOEXEC);
+                lockError = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+                ::close(fd);
+            }
+            platform::removeStaleTemporaries(dir.path());
+        });
+        written = replacing ? platform::replaceFile(target, bytes("new"))
+                            : platform::writeNewFile(target, bytes("new")) == WriteResult::Written;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].starts_with(".shot.jpg.vantrel-tmp-")) << seen[0];
+    EXPECT_TRUE(platform::isTemporaryName(seen[0])) << seen[0];
+    EXPECT_EQ(lockError, EWOULDBLOCK);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(folderContents(dir.path()), (Contents{{"shot.jpg", "new"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, LiveTemporary, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReplaceFile" : "WriteNewFile";
+                         });
+
+TEST(RemoveStaleTemporaries, RemovesOnlyOurUnlockedTemporaryFiles) {
+    TempDir dir;
+    // Stale: what a killed writer leaves.
+    writeText(dir / ".Shot00036.jpg.vantrel-tmp-f1R7Kj", "half a picture");
+    writeText(dir / ".Shot00037.bmp.vantrel-tmp-Ab3dEF", "");
+    // Held by a live writer: locked.
+    writeText(dir / ".Shot00038.jpg.vantrel-tmp-LiVe00", "being written");
+    const int liveFd = ::open((dir / ".Shot00038.jpg.vantrel-tmp-LiVe00").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+    // Never ours: other names, a folder and a link of our pattern.
+    const Contents others{{"Shot00036.jpg", "the user's"},
+                          {".Shot00039.jpg.f1R7Kj", "another program's"},
+                          {".Shot.jpg.vantrel-tmp-f1R7K", "five letters"},
+                          {"elsewhere", "a link's target"}};
+    for (const auto& [name, content] : others) {
+        writeText(dir / name, content);
+    }
+    fs::create_directory(dir / ".Folder.vantrel-tmp-aaaaaa");
+    fs::create_symlink(dir / "elsewhere", dir / ".Link.jpg.vantrel-tmp-bbbbbb");
+
+    platform::removeStaleTemporaries(dir.path());
+    ::close(liveFd);
+
+    Contents expected = others;
+    expected[".Shot00038.jpg.vantrel-tmp-LiVe00"] = "being written";
+    expected[".Folder.vantrel-tmp-aaaaaa"] = "<dir>";
+    expected[".Link.jpg.vantrel-tmp-bbbbbb"] = "a link's target";
+    EXPECT_EQ(folderContents(dir.path()), expected);
+
+    // Once its writer is gone, the last one is stale too.
+    platform::removeStaleTemporaries(dir.path());
+    expected.erase(".Shot00038.jpg.vantrel-tmp-LiVe00");
+    EXPECT_EQ(folderContents(dir.path()), expected);
+}
+
+TEST(RemoveStaleTemporaries, LeavesAnotherUsersTemporaryFiles) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    TempDir dir;
+    writeText(dir / ".Shot.jpg.vantrel-tmp-f1R7Kj", "another user's");
+    ASSERT_EQ(::chown((dir / ".Shot.jpg.vantrel-tmp-f1R7Kj").c_str(), 65534, 65534), 0);
+    platform::removeStaleTemporaries(dir.path());
+    EXPECT_EQ(folderContents(dir.path()),
+              (Contents{{".Shot.jpg.vantrel-tmp-f1R7Kj", "another user's"}}));
+}
+
+TEST(RemoveStaleTemporaries, MissingFolderIsNoError) {
+    TempDir dir;
+    platform::removeStaleTemporaries(dir / "missing");
+    platform::removeStaleTemporaries("");
+    EXPECT_TRUE(folderContents(dir.path()).empty());
+}
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "settings/settings.h"
 
+#include "platform/file_system.h"
 #include "settings/ini_file.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -13,6 +18,7 @@
 
 namespace fs = std::filesystem;
 using namespace vantrel::settings;
+using vantrel::test::folderContents;
 using vantrel::test::permissions;
 using vantrel::test::readText;
 using vantrel::test::ScopedEnv;
@@ -212,6 +218,44 @@ TEST(SaveSettings, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_THROW(saveSettings(ini.string(), Settings{}), SettingsWriteError);
     EXPECT_EQ(readText(ini / "inside"), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SaveSettings, NextSaveRemovesWhatAKilledSaveLeft) {
+    TempDir folder;
+    const std::string ini = folder / "vantrel.ini";
+    saveSettings(ini, Settings{});
+    const std::string saved = readText(ini);
+
+    // A save killed once its temporary file is written in full.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        vantrel::platform::setWriteStepHook(
+            [](vantrel::platform::WriteStep step, const std::string&) {
+                if (step == vantrel::platform::WriteStep::TemporaryWritten) {
+                    std::raise(SIGKILL);
+                }
+            });
+        Settings changed;
+        changed.TimerInterval = 1234;
+        saveSettings(ini, changed);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readText(ini), saved);
+    ASSERT_EQ(folderContents(folder.path()).size(), 2u);
+    writeText(folder.path() / ".vantrel.ini.a8Bc2D", "another program's");
+
+    Settings next;
+    next.TimerInterval = 4321;
+    saveSettings(ini, next);
+
+    EXPECT_EQ(loadSettings(ini).TimerInterval, 4321);
+    const auto contents = folderContents(folder.path());
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_EQ(contents.count(".vantrel.ini.a8Bc2D"), 1u);
+    EXPECT_EQ(contents.count("vantrel.ini"), 1u);
 }
 
 TEST(SettingsPath, SitsBesideTheExecutable) {

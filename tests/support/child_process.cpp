@@ -200,6 +200,37 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
     }
 }
 
+bool ChildProcess::writeLine(const std::string& line) {
+    if (stdin_ < 0) {
+        return false;
+    }
+    // A program that has ended would raise SIGPIPE, which ends the test: hold it back,
+    // and drop the one the write raised.
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const std::string text = line + '\n';
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(stdin_, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (written < text.size()) {
+        const timespec now{};
+        ::sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return written == text.size();
+}
+
 void ChildProcess::closeStdin() {
     closeFd(stdin_);
 }
@@ -221,6 +252,27 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
         }
     }
     return status_;
+}
+
+bool ChildProcess::waitUntilStopped(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!status_) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
+        if (done == pid_ && WIFSTOPPED(status)) {
+            return true;
+        }
+        if (done == pid_) {
+            status_ = status;
+        } else if (done < 0 && errno != EINTR) {
+            status_ = -1;
+        } else if (Clock::now() >= deadline) {
+            return false;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return false;
 }
 
 void ChildProcess::signal(int signal) {

@@ -39,12 +39,20 @@ public:
     // program closed its output or `timeout` passed first.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
 
+    // Writes `line` and a line end to the program's standard input; false when the
+    // program no longer reads it.
+    bool writeLine(const std::string& line);
+
     // Closes the program's standard input, so it reads end-of-file.
     void closeStdin();
 
     // The program's wait status once it has ended; nothing if it runs on
     // after `timeout`.
     std::optional<int> waitFor(std::chrono::milliseconds timeout);
+
+    // True once the program has stopped (SIGSTOP), false if it has not within
+    // `timeout` or has ended.
+    bool waitUntilStopped(std::chrono::milliseconds timeout);
 
     // Sends `signal` to the program, if it still runs.
     void signal(int signal);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,6 +96,22 @@ inline mode_t permissions(const std::filesystem::path& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+// A file's last-write time in nanoseconds since 1970-01-01 00:00 UTC.
+inline std::int64_t modifiedTime(const std::filesystem::path& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+inline void setModifiedTime(const std::filesystem::path& path, std::int64_t nanoseconds) {
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(nanoseconds / 1'000'000'000),
+                                static_cast<long>(nanoseconds % 1'000'000'000)}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        throw std::runtime_error("cannot set the time of " + path.string());
+    }
 }
 
 } // namespace vantrel::test

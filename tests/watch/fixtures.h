@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vantrel::watch::test {
@@ -23,6 +24,14 @@ using Bytes = std::vector<std::uint8_t>;
 using vantrel::test::FileSizeLimit;
 using vantrel::test::readBytes;
 using vantrel::test::writeBytes;
+
+inline constexpr settings::ProcessingAction kAllActions[] = {
+    settings::ProcessingAction::Convert, settings::ProcessingAction::ConvertMove,
+    settings::ProcessingAction::Move};
+
+// 2004-03-16 20:15:42.1234567 UTC, in nanoseconds since 1970: a screenshot's
+// capture time, in the 100 ns steps every platform keeps.
+inline constexpr std::int64_t kCaptureTime = 1079468142'123456700;
 
 // A game installation as the game leaves it, with the letter case of a real
 // one: "System/UT2004.exe" and "ScreenShots/", and a copy-to folder beside it.
@@ -45,6 +54,9 @@ Bytes pngFile(const image::Picture& picture);
 image::Picture decodeJpeg(const Bytes& jpeg);
 // The mean absolute difference of two pictures of one size, per channel value.
 double meanDifference(const image::Picture& a, const image::Picture& b);
+
+// The file's inode number; 0 when it does not exist.
+ino_t inodeOf(const fs::path& file);
 
 // The names in a folder, sorted; empty when the folder does not exist.
 std::vector<std::string> namesIn(const fs::path& folder);

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <map>
 #include <string>
@@ -20,17 +18,8 @@ namespace {
 
 using settings::ProcessingAction;
 
-constexpr ProcessingAction kAllActions[] = {ProcessingAction::Convert,
-                                            ProcessingAction::ConvertMove, ProcessingAction::Move};
-
 std::string nameOfAction(const testing::TestParamInfo<ProcessingAction>& info) {
     return actionName(info.param);
-}
-
-ino_t inodeOf(const fs::path& file) {
-    struct stat status {};
-    stat(file.c_str(), &status);
-    return status.st_ino;
 }
 
 class Processing : public testing::Test {

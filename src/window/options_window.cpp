@@ -1,0 +1,365 @@
+#include "window/options_window.h"
+
+#include "watch/folder_rules.h"
+#include "watch/processing.h"
+#include "window/build_config.h"
+
+#include <array>
+#include <utility>
+
+namespace vantrel::window {
+
+using settings::ProcessingAction;
+
+namespace {
+
+constexpr char kFirstRunText[] =
+    "This is the first time you run the program\rPlease take the time to fill in the options!";
+constexpr char kUtFolderQuestion[] =
+    "The UT2004 folder is not valid!\rDo you want to Specify a valid UT2004 directory?\rAnswer "
+    "Yes to respecify, answer no to quit the program";
+constexpr char kCopyFolderQuestion[] =
+    "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot "
+    "directory?\rAnswer Yes to respecify, answer no to quit the program";
+
+constexpr char kUtFolderTitle[] = "Select the Unreal tournament 2004 Folder";
+constexpr char kCopyFolderTitle[] = "Select the folder to save screenshots";
+
+constexpr char kCompressionHint[] = "Compression of jpg image, 0% best quality, 100% worst quality";
+
+// In the order the watch cycle tests them, and the settings file stores them.
+constexpr std::array<std::pair<ProcessingAction, Check>, 4> kActionButtons{{
+    {ProcessingAction::Convert, Check::RadButConvertSreenshots},
+    {ProcessingAction::ConvertMove, Check::RadButCopyConvertSreenshots},
+    {ProcessingAction::Move, Check::RadButCopySreenshots},
+    {ProcessingAction::Disabled, Check::RadButDisabled},
+}};
+
+} // namespace
+
+Check actionButton(ProcessingAction action) {
+    for (const auto& [shown, button] : kActionButtons) {
+        if (shown == action)
+            return button;
+    }
+    return Check::RadButDisabled;
+}
+
+void TFrmVantrel::FormCreate() {
+    TrayIconData.cbSize = kNotifyIconDataSize;
+    TrayIconData.hWnd = view_.formHandle();
+    TrayIconData.uID = kTrayIconId;
+    TrayIconData.uFlags = kNifMessage | kNifIcon | kNifTip;
+    TrayIconData.uCallbackMessage = kTrayCallbackMessage;
+    setTip(TrayIconData, watch::kIdleTip);
+
+    LoadSettings();
+    Watch.GameWasRunning = false;
+    showCompressionNumber();
+
+    if (view_.checked(Check::ChkBoxStartupMinimized)) {
+        TrayIconData.hIcon = view_.checked(Check::RadButDisabled) ? watch::TrayIcon::Disabled
+                                                                  : watch::TrayIcon::Enabled;
+        view_.notifyIcon(NotifyIconMessage::Add, TrayIconData);
+        // At the window's own 500 ms until a close applies the field's interval, and
+        // whatever the action.
+        view_.setTimerEnabled(true);
+        // Hidden, with no tray icon to bring it back, the program would be out of reach.
+        if (!view_.trayAvailable())
+            view_.minimizeWindow();
+    } else {
+        view_.showWindow();
+    }
+
+    if (FirstRun) {
+        view_.messageBox(kFirstRunText, "First Run", kMbOk | kMbIconInformation);
+        FirstRun = false;
+    }
+}
+
+void TFrmVantrel::FormClose(TCloseAction& Action) {
+    Action = TCloseAction::caNone;
+
+    if (view_.checked(Check::RadButDisabled)) {
+        TrayIconData.hIcon = watch::TrayIcon::Disabled;
+        view_.notifyIcon(NotifyIconMessage::Add, TrayIconData);
+        toTray();
+        return;
+    }
+
+    TrayIconData.hIcon = watch::TrayIcon::Enabled;
+    // Set before the tests, so it holds even when one fails. Clamped: a timer at 0
+    // would never tick on one platform and spin at every pass of the loop on another.
+    view_.setTimerInterval(settings::clampTimerInterval(view_.spinEditValue()));
+
+    if (!watch::gameFolderValid(utFolder())) {
+        if (!askToRespecify(kUtFolderQuestion))
+            view_.terminate();
+        return;
+    }
+    const std::optional<ProcessingAction> action = selectedAction();
+    if (action && watch::needsCopyFolder(*action) &&
+        !watch::copyFolderValid(copyScreenshotsFolder())) {
+        if (!askToRespecify(kCopyFolderQuestion))
+            view_.terminate();
+        return;
+    }
+
+    toTray();
+    view_.notifyIcon(NotifyIconMessage::Add, TrayIconData);
+    view_.setTimerEnabled(true);
+}
+
+void TFrmVantrel::FormDestroy() {
+    // Folders that do not fit the action would greet the next start with a warning from
+    // the tray; the window shows instead.
+    const std::optional<ProcessingAction> action = selectedAction();
+    if (action && *action != ProcessingAction::Disabled) {
+        const bool fit =
+            watch::gameFolderValid(utFolder()) &&
+            (!watch::needsCopyFolder(*action) || watch::copyFolderValid(copyScreenshotsFolder()));
+        if (!fit)
+            view_.setChecked(Check::ChkBoxStartupMinimized, false);
+    }
+    SaveSettings();
+}
+
+void TFrmVantrel::TimerTimer() {
+    Watch.TimerTimer();
+}
+
+void TFrmVantrel::WMTrayIcon(std::uint32_t, std::uint32_t LParam) {
+    switch (LParam) {
+    case kWmLButtonUp:
+        // The timer runs on: the watch goes on while the window is open.
+        trayDelete();
+        view_.showWindow();
+        break;
+    case kWmRButtonDown:
+        view_.popupMenuAtCursor();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrmVantrel::ShowOptions1Click() {
+    view_.showWindow();
+    view_.setTimerEnabled(false);
+    trayDelete();
+}
+
+void TFrmVantrel::VisitOrlisk1Click() {
+    view_.openAddress(kWebAddress);
+}
+
+void TFrmVantrel::Exit1Click() {
+    trayDelete();
+    view_.terminate();
+}
+
+void TFrmVantrel::TrackBarJpgCompressionChange() {
+    showCompressionNumber();
+}
+
+void TFrmVantrel::TrackBarJpgCompressionEnter() {
+    // The slider is moved with the mouse only; the keyboard focus goes back to the window.
+    view_.focusWindow();
+}
+
+void TFrmVantrel::ButBrowseUtFolderClick() {
+    std::string path;
+    if (view_.browseForFolder(kUtFolderTitle, path))
+        view_.setText(Edit::EditUtFolder, path);
+}
+
+void TFrmVantrel::ButBrowseScreenshotsFolderLocationClick() {
+    std::string path;
+    if (view_.browseForFolder(kCopyFolderTitle, path))
+        view_.setText(Edit::EditCopyScreenshotsFolder, path);
+}
+
+void TFrmVantrel::FormMouseMove() {
+    showHint({});
+}
+
+void TFrmVantrel::GroupBox1MouseMove() {
+    showHint({});
+}
+
+void TFrmVantrel::GroupBox2MouseMove() {
+    showHint({});
+}
+
+void TFrmVantrel::GroupBox3MouseMove() {
+    showHint({});
+}
+
+void TFrmVantrel::EditUtFolderMouseMove() {
+    showHint("Unreal Tournament 2004 Folder");
+}
+
+void TFrmVantrel::ButBrowseUtFolderMouseMove() {
+    showHint("Select the Unreal Tournament 2004 Folder");
+}
+
+void TFrmVantrel::SpinEditTimerInterValMouseMove() {
+    showHint("Specifies the interval to check if UT 2004 is running");
+}
+
+void TFrmVantrel::EditCopyScreenshotsFolderMouseMove() {
+    showHint("Copy Screenshots to Folder");
+}
+
+void TFrmVantrel::ButBrowseScreenshotsFolderLocationMouseMove() {
+    showHint("Select the Copy Screenshots to Folder");
+}
+
+void TFrmVantrel::editJpgCompressionMouseMove() {
+    showHint(kCompressionHint);
+}
+
+void TFrmVantrel::lbl0percetnMouseMove() {
+    showHint(kCompressionHint);
+}
+
+void TFrmVantrel::lbl50percentMouseMove() {
+    showHint(kCompressionHint);
+}
+
+void TFrmVantrel::lbl100percentMouseMove() {
+    showHint(kCompressionHint);
+}
+
+void TFrmVantrel::ChkBoxStartupMinimizedMouseMove() {
+    showHint("Make the program start up minimized to the system tray");
+}
+
+void TFrmVantrel::RadButConvertSreenshotsMouseMove() {
+    showHint("Convert bmp screenshots to jpg");
+}
+
+void TFrmVantrel::RadButCopyConvertSreenshotsMouseMove() {
+    showHint("Convert bmp screenshots to jpg and move to the screenshots folder");
+}
+
+void TFrmVantrel::RadButCopySreenshotsMouseMove() {
+    showHint("Move bmp screenshots to the screenshots folder");
+}
+
+void TFrmVantrel::RadButDisabledMouseMove() {
+    showHint("Don't convert or move screenshots");
+}
+
+void TFrmVantrel::WEBLabel1MouseMove() {
+    showHint("Mail your comments or questions!");
+}
+
+void TFrmVantrel::WEBLabel2MouseMove() {
+    showHint("Visit the Orlisk Website!");
+}
+
+void TFrmVantrel::LoadSettings() {
+    const settings::Settings loaded = settings::loadSettings(settingsFilePath());
+
+    view_.setText(Edit::EditUtFolder, loaded.UtFolder);
+    view_.setText(Edit::EditCopyScreenshotsFolder, loaded.CopyScreenshotsFolder);
+    view_.setSpinEditValue(loaded.TimerInterval);
+    view_.setTrackBarPosition(loaded.JpgCompression);
+    view_.setChecked(Check::ChkBoxStartupMinimized, loaded.StartupMinimized);
+    // Set one after another, so that a file whose four keys all read false leaves none
+    // checked.
+    for (const auto& [action, button] : kActionButtons)
+        view_.setChecked(button, loaded.Action == action);
+    FirstRun = loaded.FirstRun;
+}
+
+void TFrmVantrel::SaveSettings() {
+    settings::Settings current;
+    current.UtFolder = utFolder();
+    current.CopyScreenshotsFolder = copyScreenshotsFolder();
+    // As typed: a value outside the range is kept until the next load clamps it.
+    current.TimerInterval = view_.spinEditValue();
+    current.JpgCompression = jpgCompression();
+    current.StartupMinimized = view_.checked(Check::ChkBoxStartupMinimized);
+    current.Action = selectedAction();
+    current.FirstRun = FirstRun;
+    settings::saveSettings(settingsFilePath(), current);
+}
+
+std::optional<ProcessingAction> TFrmVantrel::selectedAction() const {
+    for (const auto& [action, button] : kActionButtons) {
+        if (view_.checked(button))
+            return action;
+    }
+    return std::nullopt;
+}
+
+std::string TFrmVantrel::settingsFilePath() const {
+    return settings::locateSettings(view_.executablePath());
+}
+
+bool TFrmVantrel::actionChecked(ProcessingAction action) const {
+    return view_.checked(actionButton(action));
+}
+
+std::string TFrmVantrel::utFolder() const {
+    return view_.text(Edit::EditUtFolder);
+}
+
+std::string TFrmVantrel::copyScreenshotsFolder() const {
+    return view_.text(Edit::EditCopyScreenshotsFolder);
+}
+
+int TFrmVantrel::jpgCompression() const {
+    return view_.trackBarPosition();
+}
+
+bool TFrmVantrel::gameWindowExists() {
+    return view_.gameWindowExists();
+}
+
+void TFrmVantrel::stopTimer() {
+    view_.setTimerEnabled(false);
+}
+
+void TFrmVantrel::trayModify(watch::TrayIcon icon, const std::string& tip) {
+    TrayIconData.hIcon = icon;
+    setTip(TrayIconData, tip);
+    view_.notifyIcon(NotifyIconMessage::Modify, TrayIconData);
+}
+
+void TFrmVantrel::trayDelete() {
+    view_.notifyIcon(NotifyIconMessage::Delete, TrayIconData);
+}
+
+void TFrmVantrel::showWindow() {
+    view_.showWindow();
+}
+
+void TFrmVantrel::showWarning(const std::string& text) {
+    view_.messageBox(text, "Warning", kMbOk | kMbIconInformation);
+}
+
+void TFrmVantrel::showHint(std::string_view text) {
+    // The panel is written only when the hint changes, not at every move.
+    if (view_.panelText() != text)
+        view_.setPanelText(std::string(text));
+}
+
+void TFrmVantrel::showCompressionNumber() {
+    view_.setText(Edit::editJpgCompression, std::to_string(view_.trackBarPosition()));
+}
+
+bool TFrmVantrel::askToRespecify(const char* question) {
+    return view_.messageBox(question, "Warning", kMbYesNo | kMbIconQuestion) == kIdYes;
+}
+
+void TFrmVantrel::toTray() {
+    if (view_.trayAvailable())
+        view_.hideWindow();
+    else
+        view_.minimizeWindow();
+}
+
+} // namespace vantrel::window

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "settings/settings.h"
+#include "watch/watch_cycle.h"
+#include "watch/watch_host.h"
+#include "window/options_window_view.h"
+#include "window/tray_icon_data.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::window {
+
+// What the platform does with the window once its close handler returns: with caNone
+// it stays as the handler left it.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// The radio button that shows each action.
+Check actionButton(settings::ProcessingAction action);
+
+// The options window's decisions, free of any toolkit: its life cycle, the tray
+// icon and menu, the watch cycle's wiring, the status-bar hints, the folder buttons
+// and the settings glue. It works on the controls through `view`, which forwards
+// every event of the window to the handler of the same name here.
+class TFrmVantrel : private watch::WatchHost {
+public:
+    explicit TFrmVantrel(OptionsWindowView& view) : view_(view) {}
+
+    // The tray icon record; FormCreate fills it.
+    NotifyIconData TrayIconData;
+    // Show the first-run notice at the next start.
+    bool FirstRun = true;
+    // The watch of the game's window that the timer drives; it holds GameWasRunning.
+    watch::WatchCycle Watch{*this};
+
+    // The life cycle. The entry runs FormCreate once the window is built, and
+    // FormDestroy (which lets settings::SettingsWriteError pass) after the message loop.
+    void FormCreate();
+    void FormClose(TCloseAction& Action);
+    void FormDestroy();
+    void TimerTimer();
+
+    // The tray icon's notifications: LParam is the mouse message over the icon.
+    void WMTrayIcon(std::uint32_t WParam, std::uint32_t LParam);
+    void ShowOptions1Click();
+    void VisitOrlisk1Click();
+    void Exit1Click();
+
+    void TrackBarJpgCompressionChange();
+    void TrackBarJpgCompressionEnter();
+    void ButBrowseUtFolderClick();
+    void ButBrowseScreenshotsFolderLocationClick();
+
+    // Mouse-move handlers: each puts its control's hint into the status bar, or
+    // clears it, writing the panel only when its text changes.
+    void FormMouseMove();
+    void GroupBox1MouseMove();
+    void GroupBox2MouseMove();
+    void GroupBox3MouseMove();
+    void EditUtFolderMouseMove();
+    void ButBrowseUtFolderMouseMove();
+    void SpinEditTimerInterValMouseMove();
+    void EditCopyScreenshotsFolderMouseMove();
+    void ButBrowseScreenshotsFolderLocationMouseMove();
+    void editJpgCompressionMouseMove();
+    void lbl0percetnMouseMove();
+    void lbl50percentMouseMove();
+    void lbl100percentMouseMove();
+    void ChkBoxStartupMinimizedMouseMove();
+    void RadButConvertSreenshotsMouseMove();
+    void RadButCopyConvertSreenshotsMouseMove();
+    void RadButCopySreenshotsMouseMove();
+    void RadButDisabledMouseMove();
+    void WEBLabel1MouseMove();
+    void WEBLabel2MouseMove();
+
+    // Move the settings between the file beside the executable and the controls.
+    // SaveSettings lets settings::SettingsWriteError pass.
+    void LoadSettings();
+    void SaveSettings();
+
+    // The action of the checked radio button; none when no button is checked.
+    std::optional<settings::ProcessingAction> selectedAction() const;
+    std::string settingsFilePath() const;
+
+private:
+    // What the watch cycle and a processing run read and do, on the live controls.
+    bool actionChecked(settings::ProcessingAction action) const override;
+    std::string utFolder() const override;
+    std::string copyScreenshotsFolder() const override;
+    int jpgCompression() const override;
+    bool gameWindowExists() override;
+    void stopTimer() override;
+    void trayModify(watch::TrayIcon icon, const std::string& tip) override;
+    void trayDelete() override;
+    void showWindow() override;
+    void showWarning(const std::string& text) override;
+
+    void showHint(std::string_view text);
+    void showCompressionNumber();
+    // The folder question; true for Yes.
+    bool askToRespecify(const char* question);
+    // Hides the window, or where there is no tray minimises it.
+    void toTray();
+
+    OptionsWindowView& view_;
+};
+
+} // namespace vantrel::window

@@ -1,0 +1,42 @@
+#include "window/qt/folder_picker.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+#include <utility>
+
+namespace vantrel::window::qt {
+
+namespace {
+
+std::optional<QString> runModally(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedFiles().value(0);
+}
+
+FolderDialogRunner& folderDialogRunner() {
+    static FolderDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void setFolderDialogRunner(FolderDialogRunner runner) {
+    folderDialogRunner() = std::move(runner);
+}
+
+bool BrowseForFolder(QWidget* owner, const QString& title, QString& path) {
+    QFileDialog dialog(owner, title, QDir::rootPath());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+
+    const FolderDialogRunner& runner = folderDialogRunner();
+    const std::optional<QString> chosen = runner ? runner(dialog) : runModally(dialog);
+    // cleanPath drops a trailing separator but keeps the root as "/".
+    path = chosen ? QDir::cleanPath(*chosen) : QString();
+    return chosen.has_value();
+}
+
+} // namespace vantrel::window::qt

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "platform/game_window.h"
+#include "window/options_window.h"
+#include "window/options_window_view.h"
+#include "window/qt/link_label.h"
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace vantrel::window::qt {
+
+class HintStatusBar;
+class IconImage;
+class NotifyArea;
+class RadioButton;
+class SpinEdit;
+class TrackBar;
+
+// The options window in Qt Widgets: its controls under their own names, each event
+// handed to the handler of the same name in the window's logic, which works on the
+// controls through this view.
+class OptionsWindowQt : public QWidget, public OptionsWindowView {
+    Q_OBJECT
+
+public:
+    explicit OptionsWindowQt(QWidget* parent = nullptr);
+
+    // The window's decisions. The entry runs FormCreate once the window is built, and
+    // FormDestroy after the message loop.
+    TFrmVantrel& logic() { return logic_; }
+
+    // The action group.
+    QGroupBox* GroupBox1;
+    RadioButton* RadButConvertSreenshots;
+    RadioButton* RadButCopyConvertSreenshots;
+    RadioButton* RadButCopySreenshots;
+    RadioButton* RadButDisabled;
+
+    // The required settings.
+    QGroupBox* GroupBox2;
+    QLabel* lblUtFolderLocation;
+    QLineEdit* EditUtFolder;
+    QPushButton* ButBrowseUtFolder;
+    IconImage* imgIconEnabled;
+    IconImage* ImgIconConverting;
+    QLabel* lblTimerInterval;
+    SpinEdit* SpinEditTimerInterVal;
+    IconImage* ImgIconDisabled;
+    QLabel* lblScreenshotsfolder;
+    QLineEdit* EditCopyScreenshotsFolder;
+    QPushButton* ButBrowseScreenshotsFolderLocation;
+    QLabel* lblJpgCompression;
+    TrackBar* TrackBarJpgCompression;
+    QLineEdit* editJpgCompression;
+    QLabel* lbl0percetn;
+    QLabel* lbl50percent;
+    QLabel* lbl100percent;
+    QCheckBox* ChkBoxStartupMinimized;
+
+    // About the maker.
+    QGroupBox* GroupBox3;
+    QLabel* Label2;
+    QLabel* lblInfo1;
+    LinkLabel* WEBLabel1;
+    QLabel* Label1;
+    LinkLabel* WEBLabel2;
+
+    HintStatusBar* StatusBar;
+    QTimer* Timer;
+    QMenu* PopupMenu;
+    QAction* ShowOptions1;
+    QAction* VisitOrlisk1;
+    QAction* Exit1;
+
+    // Whether an end of the program has been asked for.
+    bool Terminated() const { return terminated_; }
+
+    const NotifyArea& notifyArea() const { return *notifyArea_; }
+    // Whether the desktop has a notification area; by default Qt's answer at each use.
+    void setTrayAvailability(std::function<bool()> available);
+    // The settings file sits beside this path; by default the running executable's.
+    void setExecutablePath(const QString& path) { executablePath_ = path; }
+    // Where the links' and the tray menu's addresses go; by default to the desktop.
+    void setUrlOpener(const LinkLabel::UrlOpener& opener);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using MouseMoveHandler = void (TFrmVantrel::*)();
+
+    void buildActionGroup();
+    void buildRequiredSettings();
+    void buildInformation();
+    void buildTabOrder();
+    void wireEvents();
+    void watchMouseMoves(QWidget* widget);
+    IconImage* imageOf(watch::TrayIcon icon) const;
+    RadioButton* radioButtonOf(Check control) const;
+    QLineEdit* editOf(Edit edit) const;
+    void minimizeToTaskbar();
+    void bringToFront();
+
+    std::string text(Edit edit) const override;
+    void setText(Edit edit, const std::string& text) override;
+    bool checked(Check control) const override;
+    void setChecked(Check control, bool checked) override;
+    int spinEditValue() const override;
+    void setSpinEditValue(int value) override;
+    int trackBarPosition() const override;
+    void setTrackBarPosition(int position) override;
+    std::string panelText() const override;
+    void setPanelText(const std::string& text) override;
+    WindowHandle formHandle() override;
+    void showWindow() override;
+    void hideWindow() override;
+    void minimizeWindow() override;
+    bool trayAvailable() const override;
+    void focusWindow() override;
+    void notifyIcon(NotifyIconMessage message, const NotifyIconData& data) override;
+    void popupMenuAtCursor() override;
+    void setTimerEnabled(bool enabled) override;
+    void setTimerInterval(int milliseconds) override;
+    int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    bool browseForFolder(const std::string& title, std::string& path) override;
+    void openAddress(const std::string& address) override;
+    void terminate() override;
+    std::string executablePath() const override;
+    bool gameWindowExists() override;
+
+    TFrmVantrel logic_{*this};
+    QHash<const QObject*, MouseMoveHandler> mouseMoveHandlers_;
+    NotifyArea* notifyArea_ = nullptr;
+    platform::GameWindowFinder gameWindows_;
+    std::function<bool()> trayAvailable_;
+    LinkLabel::UrlOpener urlOpener_;
+    QString executablePath_;
+    bool terminated_ = false;
+};
+
+} // namespace vantrel::window::qt

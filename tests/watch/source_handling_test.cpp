@@ -1,0 +1,337 @@
+// What a run does with its sources and targets beyond their content: a source
+// that changes while it is handled, the capture time and read-only state its
+// target keeps, and the leftovers of interrupted runs.
+
+#include "fixtures.h"
+
+#include "image/bmp_reader.h"
+#include "image/jpeg_writer.h"
+#include "platform/file_system.h"
+#include "support/write_step_hook.h"
+#include "watch/processing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vantrel::watch::test {
+namespace {
+
+using platform::WriteStep;
+using settings::ProcessingAction;
+using vantrel::test::folderContents;
+using vantrel::test::modifiedTime;
+using vantrel::test::permissions;
+using vantrel::test::ScopedWriteStepHook;
+using vantrel::test::setModifiedTime;
+
+// 2010-01-01 12:00 UTC: when an earlier run made a target.
+constexpr std::int64_t kEarlierRunTime = 1262347200'000000000;
+
+class SourceHandling : public testing::Test {
+protected:
+    void SetUp() override {
+        host.ut = folder.game.string();
+        host.copy = folder.copyTo.string();
+    }
+
+    fs::path targetOf(ProcessingAction action, const std::string& entry) const {
+        if (action == ProcessingAction::Move) {
+            return folder.copyTo / entry;
+        }
+        return (action == ProcessingAction::Convert ? folder.shots : folder.copyTo) /
+               jpegName(entry);
+    }
+
+    // What a run writes for `bmp`: the file itself for Move, else its JPEG.
+    static Bytes targetContent(ProcessingAction action, const Bytes& bmp) {
+        if (action == ProcessingAction::Move) {
+            return bmp;
+        }
+        image::Picture picture;
+        Bytes jpeg;
+        EXPECT_TRUE(image::readBmp(bmp, picture));
+        EXPECT_TRUE(image::encodeJpeg(picture, 75, jpeg));
+        return jpeg;
+    }
+
+    GameFolder folder;
+    ScriptedHost host;
+};
+
+// ------------------------------------------------ a source changed meanwhile
+
+enum class Change {
+    Appended,                  // the size grows
+    RestWrittenAfterRead,      // a file still being written, copied half-way
+    RewrittenInPlace,          // same size: only the last-write time moves
+    ReplacedBySameSizeAndTime, // only the file's identity differs
+};
+
+enum class Before {
+    Nothing,
+    IdenticalTarget,     // an earlier copy the run finds and does not write
+    OtherFileUnderName,  // the run writes "shot (2)" instead
+    ReadOnlySourceAlone, // Move then writes a read-only copy
+};
+
+struct ChangeCase {
+    std::string name;
+    ProcessingAction action;
+    Change change;
+    Before before;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<ChangeCase> changeCases() {
+    std::vector<ChangeCase> cases;
+    for (const ProcessingAction action : kAllActions) {
+        const std::string a = actionName(action);
+        cases.push_back({a + "AppendedAfterRead", action, Change::Appended, Before::Nothing});
+        cases.push_back(
+            {a + "RewrittenInPlace", action, Change::RewrittenInPlace, Before::Nothing});
+        cases.push_back({a + "ReplacedBySameSizeAndTime", action, Change::ReplacedBySameSizeAndTime,
+                         Before::Nothing});
+        cases.push_back({a + "AppendedWhereIdenticalTargetWasKept", action, Change::Appended,
+                         Before::IdenticalTarget});
+        cases.push_back({a + "AppendedWhereNumberedTargetWasWritten", action, Change::Appended,
+                         Before::OtherFileUnderName});
+        cases.push_back(
+            {a + "ReadOnlySourceAppended", action, Change::Appended, Before::ReadOnlySourceAlone});
+    }
+    // Half a BMP does not convert, so only a copy gets that far.
+    cases.push_back({"MoveRestWrittenAfterRead", ProcessingAction::Move,
+                     Change::RestWrittenAfterRead, Before::Nothing});
+    return cases;
+}
+
+class SourceChangedWhileHandled : public SourceHandling,
+                                  public testing::WithParamInterface<ChangeCase> {
+protected:
+    // Makes the change as another program would, and returns the source's new
+    // content.
+    Bytes change(const ChangeCase& c, const Bytes& initial, const Bytes& full) {
+        const fs::path source = folder.shots / "shot.bmp";
+        Bytes changed = initial;
+        // A read-only file is made writable for the change and read-only
+        // again, as its owner would have to.
+        const fs::perms mode = fs::status(source).permissions();
+        fs::permissions(source, fs::perms::owner_write, fs::perm_options::add);
+        switch (c.change) {
+        case Change::Appended: {
+            const Bytes tail{'m', 'o', 'r', 'e'};
+            std::ofstream(source, std::ios::binary | std::ios::app)
+                .write(reinterpret_cast<const char*>(tail.data()), 4);
+            changed.insert(changed.end(), tail.begin(), tail.end());
+            break;
+        }
+        case Change::RestWrittenAfterRead:
+            std::ofstream(source, std::ios::binary | std::ios::app)
+                .write(reinterpret_cast<const char*>(full.data() + initial.size()),
+                       static_cast<std::streamsize>(full.size() - initial.size()));
+            changed = full;
+            break;
+        case Change::RewrittenInPlace: {
+            std::fstream file(source, std::ios::binary | std::ios::in | std::ios::out);
+            changed[100] = static_cast<std::uint8_t>(~changed[100]);
+            file.seekp(100);
+            file.put(static_cast<char>(changed[100]));
+            break;
+        }
+        case Change::ReplacedBySameSizeAndTime:
+            changed = bmpFile(makePicture(48, 32, 2));
+            writeBytes(folder.shots / "incoming", changed);
+            setModifiedTime(folder.shots / "incoming", kCaptureTime);
+            fs::rename(folder.shots / "incoming", source);
+            break;
+        }
+        fs::permissions(source, mode);
+        return changed;
+    }
+};
+
+TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
+    const ChangeCase& c = GetParam();
+    const Bytes full = bmpFile(makePicture(48, 32, 1));
+    const Bytes initial = c.change == Change::RestWrittenAfterRead
+                              ? Bytes(full.begin(), full.begin() + full.size() / 2)
+                              : full;
+    const fs::path source = folder.shots / "shot.bmp";
+    const fs::path target = targetOf(c.action, "shot.bmp");
+    writeBytes(source, initial);
+    // A time long past, so a rewrite however soon after the read moves it.
+    setModifiedTime(source, kCaptureTime);
+    if (c.before == Before::IdenticalTarget) {
+        writeBytes(target, targetContent(c.action, full));
+        setModifiedTime(target, kEarlierRunTime);
+    } else if (c.before == Before::OtherFileUnderName) {
+        writeBytes(target, {'u', 's', 'e', 'r'});
+    } else if (c.before == Before::ReadOnlySourceAlone) {
+        fs::permissions(source, fs::perms::owner_read | fs::perms::group_read);
+    }
+    std::map<std::string, std::string> before = folderContents(target.parent_path());
+    before.erase("shot.bmp");
+    const ino_t targetInode = inodeOf(target);
+
+    // Once the run has read the source and written what it read, just before
+    // that is published.
+    bool changed = false;
+    Bytes after;
+    bool completed = true;
+    {
+        ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
+            if (step == WriteStep::TemporaryWritten && !changed &&
+                fs::path(path).filename() == target.filename()) {
+                changed = true;
+                after = change(c, initial, full);
+            }
+        });
+        completed = ProcessScreenshots(c.action, host);
+    }
+
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(host.calls, busyThenIdle(c.action));
+    EXPECT_EQ(readBytes(source), after);
+    std::map<std::string, std::string> now = folderContents(target.parent_path());
+    now.erase("shot.bmp");
+    EXPECT_EQ(now, before);
+    if (c.before == Before::IdenticalTarget) {
+        EXPECT_EQ(inodeOf(target), targetInode);
+        EXPECT_EQ(modifiedTime(target), kEarlierRunTime);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceChangedWhileHandled, testing::ValuesIn(changeCases()),
+                         [](const auto& info) { return info.param.name; });
+
+class SourceRemovedWhileHandled : public SourceHandling,
+                                  public testing::WithParamInterface<ProcessingAction> {};
+
+TEST_P(SourceRemovedWhileHandled, TargetStaysAsTheOnlyCopy) {
+    const ProcessingAction action = GetParam();
+    const Bytes bmp = bmpFile(makePicture(48, 32, 1));
+    const fs::path source = folder.shots / "shot.bmp";
+    const fs::path target = targetOf(action, "shot.bmp");
+    writeBytes(source, bmp);
+    bool removed = false;
+    bool completed = false;
+    {
+        ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
+            if (step == WriteStep::TemporaryWritten &&
+                fs::path(path).filename() == target.filename()) {
+                removed = fs::remove(source);
+            }
+        });
+        completed = ProcessScreenshots(action, host);
+    }
+
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(host.calls, busyThenIdle(action));
+    EXPECT_EQ(readBytes(target), targetContent(action, bmp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, SourceRemovedWhileHandled, testing::ValuesIn(kAllActions),
+                         [](const auto& info) { return actionName(info.param); });
+
+// ------------------------------------------------------------ capture time
+
+class CaptureTime : public SourceHandling, public testing::WithParamInterface<ProcessingAction> {};
+
+TEST_P(CaptureTime, EveryTargetKeepsItsSourcesTime) {
+    const ProcessingAction action = GetParam();
+    const std::int64_t times[] = {kCaptureTime, kCaptureTime + 86'400'500'000'000};
+    const char* names[] = {"a.bmp", "b.bmp"};
+    for (int i = 0; i < 2; ++i) {
+        writeBytes(folder.shots / names[i], bmpFile(makePicture(24, 16, static_cast<unsigned>(i))));
+        setModifiedTime(folder.shots / names[i], times[i]);
+    }
+
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_FALSE(fs::exists(folder.shots / names[i]));
+        EXPECT_EQ(modifiedTime(targetOf(action, names[i])), times[i]);
+    }
+}
+
+TEST_P(CaptureTime, OnlyACopyKeepsTheReadOnlyState) {
+    const ProcessingAction action = GetParam();
+    const fs::path source = folder.shots / "shot.bmp";
+    writeBytes(source, bmpFile(makePicture(24, 16, 1)));
+    setModifiedTime(source, kCaptureTime);
+    fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const mode_t oldMask = ::umask(022);
+    const bool completed = ProcessScreenshots(action, host);
+    ::umask(oldMask);
+
+    ASSERT_TRUE(completed);
+    EXPECT_TRUE(fs::exists(source));
+    EXPECT_EQ(permissions(targetOf(action, "shot.bmp")),
+              action == ProcessingAction::Move ? 0444u : 0644u);
+    EXPECT_EQ(modifiedTime(targetOf(action, "shot.bmp")), kCaptureTime);
+}
+
+TEST_P(CaptureTime, IdenticalTargetKeepsItsOwnTime) {
+    const ProcessingAction action = GetParam();
+    const Bytes bmp = bmpFile(makePicture(24, 16, 1));
+    const fs::path target = targetOf(action, "shot.bmp");
+    writeBytes(target, targetContent(action, bmp));
+    setModifiedTime(target, kEarlierRunTime);
+    writeBytes(folder.shots / "shot.bmp", bmp);
+    setModifiedTime(folder.shots / "shot.bmp", kCaptureTime);
+
+    ASSERT_TRUE(ProcessScreenshots(action, host));
+
+    EXPECT_FALSE(fs::exists(folder.shots / "shot.bmp"));
+    EXPECT_EQ(readBytes(target), targetContent(action, bmp));
+    EXPECT_EQ(modifiedTime(target), kEarlierRunTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, CaptureTime, testing::ValuesIn(kAllActions),
+                         [](const auto& info) { return actionName(info.param); });
+
+// ------------------------------------------------- leftovers of earlier runs
+
+class Leftovers : public SourceHandling, public testing::WithParamInterface<ProcessingAction> {};
+
+TEST_P(Leftovers, RunRemovesStaleTemporariesWhereItWritesAndNothingElse) {
+    const ProcessingAction action = GetParam();
+    const std::map<std::string, std::string> kept{{".Shot.jpg.f1R7Kj", "another program's"},
+                                                  {"Shot.jpg", "the user's"}};
+    for (const fs::path& where : {folder.shots, folder.copyTo}) {
+        for (const auto& [name, content] : kept) {
+            vantrel::test::writeText(where / name, content);
+        }
+        vantrel::test::writeText(where / ".Shot00036.jpg.vantrel-tmp-f1R7Kj", "half a picture");
+    }
+
+    // Nothing to handle: the run completes without touching the tray.
+    EXPECT_TRUE(ProcessScreenshots(action, host));
+
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(folderContents(folder.shots), kept);
+    // Convert writes nothing into the copy-to folder, so it leaves it alone.
+    std::map<std::string, std::string> copyTo = kept;
+    if (action == ProcessingAction::Convert) {
+        copyTo[".Shot00036.jpg.vantrel-tmp-f1R7Kj"] = "half a picture";
+    }
+    EXPECT_EQ(folderContents(folder.copyTo), copyTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, Leftovers, testing::ValuesIn(kAllActions),
+                         [](const auto& info) { return actionName(info.param); });
+
+} // namespace
+} // namespace vantrel::watch::test
