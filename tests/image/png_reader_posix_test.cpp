@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,30 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngSizeRefused, testing::ValuesIn(sizeCases()),
                          [](const testing::TestParamInfo<MalformedCase>& info) {
                              return info.param.name;
                          });
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Ends the process with 0 when reading `file` grew the heap by less than
+// 64 MiB. With mapping and trimming off, the heap never gives memory back, so
+// its size after the read is the most the read ever held.
+[[noreturn]] void readWithinHeap(const Bytes& file) {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    const std::size_t before = mallinfo2().arena;
+    Picture picture;
+    const bool refused = !readPng(file, picture);
+    const std::size_t grown = mallinfo2().arena - before;
+    std::_Exit(refused && grown < (64u << 20) ? 0 : 1);
+}
+
+// A damaged length field in a chunk the picture does not need (found by the
+// fuzzer: 52 bytes that made libpng allocate 1.1 GB, then find the file short).
+TEST(PngReader, ChunkLengthIsNotTakenOnTrust) {
+    Bytes file = pngOf({ihdr(4, 3, 8, 2)});
+    const Bytes claim{0x40, 0x00, 0x00, 0x00, 't', 'E', 'X', 't', 'a', 'b', 'c'};
+    file.insert(file.end(), claim.begin(), claim.end());
+    EXPECT_EXIT(readWithinHeap(file), testing::ExitedWithCode(0), "");
+}
+#endif
 
 } // namespace
 } // namespace vantrel::image
