@@ -6,6 +6,7 @@
 #include "png-writer/png_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -29,41 +31,73 @@ struct Options {
     bool png = false; // the format of the game's current patch; BMP before it
 };
 
-int usage() {
-    std::fprintf(
-        stderr,
-        "usage: fake-ut2004 FOLDER [--shots N] [--size WxH] [--seconds S] [--format F]\n"
-        "Lays out FOLDER as a UT2004 folder with N new screenshots and shows the\n"
-        "game's window; closing it (or S seconds) is the game's exit. F is bmp (the\n"
-        "default, as versions before patch 3374 save them) or png (patch 3374 and later).\n");
-    return 2;
+constexpr const char* kUsage =
+    "usage: fake-ut2004 FOLDER [--shots N] [--size WxH] [--seconds S] [--format F]\n"
+    "       fake-ut2004 --help\n"
+    "\n"
+    "A stand-in for Unreal Tournament 2004, to try Vantrel without the game. It lays\n"
+    "out FOLDER as a game folder (System/UT2004.exe and ScreenShots/), takes N new\n"
+    "screenshots and shows a window of the game's class. Closing the window quits\n"
+    "the game, and so does the end of S seconds.\n"
+    "\n"
+    "  --shots N     screenshots to take, 0 or more (default 5)\n"
+    "  --size WxH    their size in pixels, at most 8192x8192 (default 1024x768)\n"
+    "  --seconds S   quit after S seconds (default 0: only when the window closes)\n"
+    "  --format F    bmp (the default, as versions before patch 3374 save them)\n"
+    "                or png (patch 3374 and later)\n"
+    "  --help        show this text and exit\n";
+
+enum class Parsed { Run, Help, Wrong };
+
+// A whole argument as a number, with nothing before or after it.
+bool number(const char* text, int& value) {
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    return error == std::errc() && stop == end && stop != text;
 }
 
-bool parse(int argc, char** argv, Options& o) {
-    if (argc < 2)
-        return false;
-    o.folder = argv[1];
-    for (int i = 2; i < argc; ++i) {
+Parsed parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return Parsed::Help;
+    }
+    bool haveFolder = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg.empty() || arg[0] != '-') {
+            if (haveFolder || arg.empty())
+                return Parsed::Wrong;
+            o.folder = arg;
+            haveFolder = true;
+            continue;
+        }
+        // Every option takes a value; anything else starting with "-" is
+        // refused rather than taken for a folder.
         if (i + 1 >= argc)
-            return false;
+            return Parsed::Wrong;
         const char* value = argv[++i];
-        if (arg == "--shots")
-            o.shots = std::atoi(value);
-        else if (arg == "--seconds")
-            o.seconds = std::atoi(value);
-        else if (arg == "--format") {
+        if (arg == "--shots") {
+            if (!number(value, o.shots))
+                return Parsed::Wrong;
+        } else if (arg == "--seconds") {
+            if (!number(value, o.seconds))
+                return Parsed::Wrong;
+        } else if (arg == "--format") {
             if (std::strcmp(value, "png") != 0 && std::strcmp(value, "bmp") != 0)
-                return false;
+                return Parsed::Wrong;
             o.png = std::strcmp(value, "png") == 0;
         } else if (arg == "--size") {
-            if (std::sscanf(value, "%dx%d", &o.width, &o.height) != 2)
-                return false;
-        } else
-            return false;
+            const char* x = std::strchr(value, 'x');
+            if (x == nullptr || !number(std::string(value, x).c_str(), o.width) ||
+                !number(x + 1, o.height))
+                return Parsed::Wrong;
+        } else {
+            return Parsed::Wrong;
+        }
     }
-    return o.shots >= 0 && o.width > 0 && o.height > 0 && o.width <= 8192 && o.height <= 8192 &&
-           o.seconds >= 0;
+    const bool valid = haveFolder && o.shots >= 0 && o.width > 0 && o.height > 0 &&
+                       o.width <= 8192 && o.height <= 8192 && o.seconds >= 0;
+    return valid ? Parsed::Run : Parsed::Wrong;
 }
 
 void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
@@ -183,8 +217,16 @@ bool layOut(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o))
-        return usage();
+    switch (parse(argc, argv, o)) {
+    case Parsed::Help:
+        std::fputs(kUsage, stdout);
+        return 0;
+    case Parsed::Wrong:
+        std::fputs(kUsage, stderr);
+        return 2;
+    case Parsed::Run:
+        break;
+    }
     if (!layOut(o)) {
         std::fprintf(stderr, "fake-ut2004: cannot lay out %s\n", o.folder.string().c_str());
         return 1;

@@ -1,5 +1,11 @@
 #pragma once
 
+// The window's lines of text, white on the window's blue.
+inline constexpr const char* kGameWindowLines[] = {
+    "Unreal Tournament 2004 (fake-ut2004, a stand-in for the game)",
+    "Close this window to quit the game.",
+};
+
 // Shows a top-level window of the game's class, "UT2004UnrealWWindowsViewportWindow",
 // titled "Unreal Tournament 2004", until it is closed or `seconds` have passed (0: no
 // time-out). Prints "ready" once it is up and "closed" once it is gone; gives the

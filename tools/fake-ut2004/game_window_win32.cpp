@@ -6,13 +6,30 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr UINT_PTR kTimeOut = 1;
 
+void paint(HWND window) {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(window, &ps);
+    SetTextColor(dc, RGB(0xff, 0xff, 0xff));
+    SetBkMode(dc, TRANSPARENT);
+    int y = 24;
+    for (const char* line : kGameWindowLines) {
+        TextOutA(dc, 24, y, line, static_cast<int>(std::strlen(line)));
+        y += 32;
+    }
+    EndPaint(window, &ps);
+}
+
 LRESULT CALLBACK gameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_PAINT:
+        paint(window);
+        return 0;
     case WM_TIMER:
         if (wParam == kTimeOut)
             DestroyWindow(window);

@@ -28,6 +28,37 @@ void setProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_a
                         static_cast<std::uint32_t>(count), data);
 }
 
+// A graphics context that draws text in a core X font: a large one where the
+// server has it, else "fixed", which every server (Xvfb too) builds in.
+xcb_gcontext_t textContext(xcb_connection_t* c, xcb_screen_t* screen, xcb_window_t w) {
+    const xcb_font_t font = xcb_generate_id(c);
+    for (const char* name : {"-misc-fixed-bold-r-normal--18-*-*-*-*-*-iso8859-1", "fixed"}) {
+        const auto cookie =
+            xcb_open_font_checked(c, font, static_cast<std::uint16_t>(std::strlen(name)), name);
+        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            std::free(error);
+            continue;
+        }
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        const std::uint32_t values[] = {screen->white_pixel, 0x203040, font};
+        xcb_create_gc(c, gc, w, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_FONT, values);
+        xcb_close_font(c, font);
+        return gc;
+    }
+    return XCB_NONE;
+}
+
+void drawText(xcb_connection_t* c, xcb_window_t w, xcb_gcontext_t gc) {
+    if (gc == XCB_NONE)
+        return;
+    std::int16_t y = 40;
+    for (const char* line : kGameWindowLines) {
+        xcb_image_text_8(c, static_cast<std::uint8_t>(std::strlen(line)), w, gc, 24, y, line);
+        y = static_cast<std::int16_t>(y + 32);
+    }
+    xcb_flush(c);
+}
+
 } // namespace
 
 int showGameWindow(int seconds) {
@@ -38,7 +69,8 @@ int showGameWindow(int seconds) {
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t w = xcb_generate_id(c);
-    const std::uint32_t values[] = {0x203040, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    const std::uint32_t values[] = {0x203040,
+                                    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 640, 480, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -50,6 +82,7 @@ int showGameWindow(int seconds) {
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
     setProperty(c, w, protocols, XCB_ATOM_ATOM, 32, &deleteWindow, 1);
+    const xcb_gcontext_t text = textContext(c, screen, w);
     xcb_map_window(c, w);
     xcb_flush(c);
     std::printf("ready\n");
@@ -65,6 +98,9 @@ int showGameWindow(int seconds) {
                 const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
                 if (m->type == protocols && m->data.data32[0] == deleteWindow)
                     open = false;
+            } else if (type == XCB_EXPOSE) {
+                if (reinterpret_cast<xcb_expose_event_t*>(e)->count == 0)
+                    drawText(c, w, text);
             } else if (type == XCB_DESTROY_NOTIFY) {
                 open = false;
             }
@@ -81,6 +117,8 @@ int showGameWindow(int seconds) {
         if (open)
             poll(&pfd, 1, wait);
     }
+    if (text != XCB_NONE)
+        xcb_free_gc(c, text);
     xcb_destroy_window(c, w);
     xcb_flush(c);
     xcb_disconnect(c);
