@@ -242,10 +242,14 @@ TEST_F(FolderBrowser, CancellingKeepsTheEditsText) {
 // --- DPI -----------------------------------------------------------------------------
 
 TEST_F(ShownWindow, MovedToAMonitorAt150PercentItScalesEveryPlaceAndTheFont) {
-    RECT frame{};
-    GetWindowRect(window.handle(), &frame);
+    // The system suggests a place on the new monitor where the larger window fits: here
+    // the top left of the work area, clear of the panel at the bottom, which a window
+    // manager would otherwise keep the window from covering.
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RECT suggested{area.left, area.top, area.left + 600, area.top + 820};
     SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
-                 reinterpret_cast<LPARAM>(&frame));
+                 reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(window.dpi(), 144U);
 
     RECT client{};
