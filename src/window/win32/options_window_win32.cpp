@@ -5,6 +5,7 @@
 #include "window/win32/dpi.h"
 #include "window/win32/folder_picker.h"
 #include "window/win32/message_box.h"
+#include "window/window_place.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -337,10 +338,10 @@ void OptionsWindowWin32::centreOnPrimaryMonitor() {
     RECT frame{};
     GetWindowRect(window_, &frame);
     const RECT& screen = monitor.rcMonitor;
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(window_, nullptr, screen.left + (screen.right - screen.left - width) / 2,
-                 screen.top + (screen.bottom - screen.top - height) / 2, 0, 0,
+    const ScreenPoint place = centredPlace(
+        frame.right - frame.left, frame.bottom - frame.top,
+        {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
+    SetWindowPos(window_, nullptr, place.left, place.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
