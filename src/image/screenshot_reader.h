@@ -15,4 +15,9 @@ namespace vantrel::image {
 bool readScreenshot(std::span<const std::uint8_t> file, Picture& picture,
                     std::string* error = nullptr);
 
+// The bytes the picture of `file` takes once decoded (width x height x 3), as
+// its header says, so that room can be made before it is decoded; 0 when the
+// header says nothing usable (decoding then fails or gives an empty picture).
+std::uint64_t decodedSize(std::span<const std::uint8_t> file);
+
 } // namespace vantrel::image
