@@ -182,16 +182,29 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
     const ino_t targetInode = inodeOf(target);
 
     // Once the run has read the source and written what it read, just before
-    // that is published.
+    // that is published; where the run finds its target already there and
+    // writes nothing, once it has found it.
     bool changed = false;
     Bytes after;
+    const auto changeOnce = [&] {
+        if (!changed) {
+            changed = true;
+            after = change(c, initial, full);
+        }
+    };
+    const std::string written = c.before == Before::OtherFileUnderName
+                                    ? "shot (2)" + target.extension().string()
+                                    : target.filename().string();
     bool completed = true;
     {
         ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
-            if (step == WriteStep::TemporaryWritten && !changed &&
-                fs::path(path).filename() == target.filename()) {
-                changed = true;
-                after = change(c, initial, full);
+            if (step == WriteStep::TemporaryWritten && fs::path(path).filename() == written) {
+                changeOnce();
+            }
+        });
+        ScopedTargetPlacedHook placed([&](const std::string&) {
+            if (c.before == Before::IdenticalTarget) {
+                changeOnce();
             }
         });
         completed = ProcessScreenshots(c.action, host);
