@@ -94,24 +94,23 @@ void dropMessage(j_common_ptr) {}
 
 void dropEmittedMessage(j_common_ptr, int) {}
 
-void writeRows(Compressor& c, const Picture& picture) {
+void writeRows(Compressor& c, const PixelRows& picture) {
     constexpr JDIMENSION kRowsPerCall = 64;
-    const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
-    // libjpeg reads the rows without changing them; its API simply lacks const.
-    auto* pixels = const_cast<JSAMPLE*>(picture.rgb.data());
     JSAMPROW rows[kRowsPerCall];
     while (c.cinfo.next_scanline < c.cinfo.image_height) {
         const JDIMENSION first = c.cinfo.next_scanline;
         const JDIMENSION count = std::min(kRowsPerCall, c.cinfo.image_height - first);
         for (JDIMENSION i = 0; i < count; ++i) {
-            rows[i] = pixels + (first + i) * stride;
+            // libjpeg reads the rows without changing them; its API simply lacks const.
+            rows[i] = const_cast<JSAMPLE*>(picture.top +
+                                           static_cast<std::ptrdiff_t>(first + i) * picture.stride);
         }
         jpeg_write_scanlines(&c.cinfo, rows, count);
     }
 }
 
 // No object with a destructor may live in this frame: libjpeg's errors longjmp back here.
-bool runCompressor(Compressor& c, const Picture& picture, int quality) {
+bool runCompressor(Compressor& c, const PixelRows& picture, int quality) {
     if (setjmp(c.error.jump) != 0) {
         return false;
     }
@@ -124,7 +123,9 @@ bool runCompressor(Compressor& c, const Picture& picture, int quality) {
     c.cinfo.image_width = static_cast<JDIMENSION>(picture.width);
     c.cinfo.image_height = static_cast<JDIMENSION>(picture.height);
     c.cinfo.input_components = 3;
-    c.cinfo.in_color_space = JCS_RGB;
+    // libjpeg-turbo converts blue, green, red pixels to YCbCr with the very
+    // arithmetic it uses for red, green, blue ones.
+    c.cinfo.in_color_space = picture.bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_set_defaults(&c.cinfo);
     c.cinfo.dct_method = JDCT_FLOAT;
     jpeg_set_quality(&c.cinfo, quality, TRUE);
@@ -146,30 +147,43 @@ bool fail(std::string* error, const char* reason) {
 
 bool encodeJpeg(const Picture& picture, int quality, std::vector<std::uint8_t>& jpeg,
                 std::string* error) {
-    jpeg.clear();
     if (picture.width < 0 || picture.height < 0) {
+        jpeg.clear();
         return fail(error, "picture has a negative size");
-    }
-    if (picture.empty()) {
-        return true;
     }
     const auto needed = static_cast<std::uint64_t>(picture.width) * picture.height * 3;
     if (picture.rgb.size() < needed) {
+        jpeg.clear();
         return fail(error, "picture holds fewer pixels than its size");
+    }
+    return encodeJpeg(PixelRows{picture.rgb.data(), static_cast<std::ptrdiff_t>(picture.width) * 3,
+                                picture.width, picture.height, false},
+                      quality, jpeg, error);
+}
+
+bool encodeJpeg(const PixelRows& rows, int quality, std::vector<std::uint8_t>& jpeg,
+                std::string* error) {
+    jpeg.clear();
+    if (rows.width < 0 || rows.height < 0) {
+        return fail(error, "picture has a negative size");
+    }
+    if (rows.width == 0 || rows.height == 0) {
+        return true;
     }
 
     Compressor c;
     c.destination.out = &jpeg;
     // About what a detailed screenshot takes at a middling quality, so most
     // streams need no growing even the first time.
+    const auto pixels = static_cast<std::uint64_t>(rows.width) * rows.height;
     c.destination.firstSize = std::max<std::size_t>(
-        kFirstOutputSize, static_cast<std::size_t>(needed / kBytesPerOutputByte));
+        kFirstOutputSize, static_cast<std::size_t>(pixels * 3 / kBytesPerOutputByte));
     c.cinfo.err = jpeg_std_error(&c.error.pub);
     c.error.pub.error_exit = exitWithError;
     c.error.pub.output_message = dropMessage;
     c.error.pub.emit_message = dropEmittedMessage;
 
-    if (!runCompressor(c, picture, std::clamp(quality, 0, 100))) {
+    if (!runCompressor(c, rows, std::clamp(quality, 0, 100))) {
         jpeg.clear();
         return fail(error, c.error.message);
     }

@@ -69,6 +69,10 @@ bool readScreenshot(std::span<const std::uint8_t> file, Picture& picture, std::s
     return false;
 }
 
+bool screenshotRows(std::span<const std::uint8_t> file, PixelRows& rows) {
+    return !hasPngSignature(file) && bmpPixelRows(file, rows);
+}
+
 std::uint64_t decodedSize(std::span<const std::uint8_t> file) {
     std::uint64_t width = 0;
     std::uint64_t height = 0;

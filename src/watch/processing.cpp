@@ -350,6 +350,12 @@ private:
             return false;
         }
         settle(own);
+        // The game's own BMP files are encoded straight from the file.
+        image::PixelRows rows;
+        if (image::screenshotRows(own.source, rows)) {
+            const std::optional<int> quality = awaitQuality(index);
+            return quality && image::encodeJpeg(rows, *quality, slot.content);
+        }
         if (!makeRoom(own.picture.rgb, image::decodedSize(own.source), index, own) ||
             !image::readScreenshot(own.source, own.picture)) {
             return false;
