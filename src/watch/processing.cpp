@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -106,19 +107,91 @@ std::optional<Placement> placeTarget(const Job& job, std::vector<std::uint8_t>& 
     return std::nullopt;
 }
 
-// Deletes the source once its target is in place, but only while it is still
-// the file that was read: another program may be writing it yet, and what it
-// wrote since would be lost. Then the target this run wrote from it is taken
-// back (never a file that was there before), the source stays, and the entry
-// fails. A source that is gone already leaves its target as the only copy.
-bool deleteSourceIfUnchanged(const Job& job, const Placement& placement) {
+std::atomic<RunStepHook> runStepHook{nullptr};
+
+void reachRunStep(RunStep step, const std::string& source) {
+    if (const RunStepHook hook = runStepHook.load()) {
+        hook(step, source);
+    }
+}
+
+// Deletes sources on a thread of its own: freeing a file's blocks can keep
+// the disk busier than writing a JPEG file, and the run goes on meanwhile.
+// Each source is looked at once more just before it goes. One that changed
+// since the writer looked stays where it is, beside the complete target made
+// of what was read, and the next run handles it again.
+class SourceRemover {
+public:
+    SourceRemover() : thread_([this] { work(); }) {}
+
+    // Handles what is still queued.
+    ~SourceRemover() { finish(); }
+
+    SourceRemover(const SourceRemover&) = delete;
+    SourceRemover& operator=(const SourceRemover&) = delete;
+
+    void remove(std::string source, const platform::FileStamp& read) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.emplace_back(std::move(source), read);
+        }
+        changed_.notify_one();
+    }
+
+    // Returns once every source handed over is handled.
+    void finish() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            const auto [source, read] = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            reachRunStep(RunStep::SourceRemoving, source);
+            platform::FileStamp now;
+            if (platform::fileStamp(source, now) && now.sameVersion(read)) {
+                platform::deleteFile(source);
+            }
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<std::string, platform::FileStamp>> queue_;
+    bool closing_ = false;
+    // Last, so that it starts once everything it uses exists.
+    std::thread thread_;
+};
+
+// Hands the source over for deletion once its target is in place, but only
+// while it is still the file that was read: another program may be writing it
+// yet, and what it wrote since would be lost. Then the target this run wrote
+// from it is taken back (never a file that was there before), the source
+// stays, and the entry fails. A source that is gone already leaves its target
+// as the only copy.
+bool deleteSourceIfUnchanged(const Job& job, const Placement& placement, SourceRemover& remover) {
     platform::FileStamp now;
     if (!platform::fileStamp(job.source, now)) {
         if (!platform::fileExists(job.source)) {
             return true;
         }
     } else if (now.sameVersion(job.read)) {
-        platform::deleteFile(job.source);
+        remover.remove(job.source, job.read);
         return true;
     }
     if (placement.written) {
@@ -127,17 +200,13 @@ bool deleteSourceIfUnchanged(const Job& job, const Placement& placement) {
     return false;
 }
 
-std::atomic<TargetPlacedHook> targetPlacedHook{nullptr};
-
-bool publish(const Job& job, std::vector<std::uint8_t>& existing) {
+bool publish(const Job& job, std::vector<std::uint8_t>& existing, SourceRemover& remover) {
     const std::optional<Placement> placement = placeTarget(job, existing);
     if (!placement) {
         return false;
     }
-    if (const TargetPlacedHook hook = targetPlacedHook.load()) {
-        hook(job.source);
-    }
-    return deleteSourceIfUnchanged(job, *placement);
+    reachRunStep(RunStep::TargetPlaced, job.source);
+    return deleteSourceIfUnchanged(job, *placement, remover);
 }
 
 // One file's way from an encoder to the writer.
@@ -226,7 +295,7 @@ public:
                 slot->read.modified, action_ == ProcessingAction::Move && slot->read.readOnly};
             const bool published =
                 publish({sourcePath(index), slot->read, targetPath(index), &slot->content, copied},
-                        existing_);
+                        existing_, remover_);
             {
                 std::lock_guard lock(mutex_);
                 slot->state = Slot::State::Free;
@@ -240,6 +309,7 @@ public:
                 return false;
             }
         }
+        remover_.finish();
         return true;
     }
 
@@ -424,6 +494,7 @@ private:
     std::vector<Slot> slots_;
     // The writer's buffer for an existing file it compares.
     std::vector<std::uint8_t> existing_;
+    SourceRemover remover_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -454,8 +525,8 @@ void removeLeftovers(ProcessingAction action, const WatchHost& host) {
 
 } // namespace
 
-void setTargetPlacedHook(TargetPlacedHook hook) {
-    targetPlacedHook.store(hook);
+void setRunStepHook(RunStepHook hook) {
+    runStepHook.store(hook);
 }
 
 const char* runFailureText(ProcessingAction action) {

@@ -51,11 +51,19 @@ struct RunOptions {
 bool ProcessScreenshots(settings::ProcessingAction action, WatchHost& host,
                         const RunOptions& options = {});
 
-// For tests only: called on the writing thread with the source's path once its
-// target is in place, written or found there already, just before the source
-// is checked and deleted (null: none). A target found there costs no write, so
-// the platform's write steps do not mark this moment.
-using TargetPlacedHook = void (*)(const std::string& source);
-void setTargetPlacedHook(TargetPlacedHook hook);
+// Moments of a run at each source, given with the source's path.
+enum class RunStep {
+    // Its target is in place, written or found there already, on the writing
+    // thread, just before the source is checked for deletion. A target found
+    // there costs no write, so the platform's write steps do not mark this.
+    TargetPlaced,
+    // On the thread that deletes sources, just before it looks at the source
+    // once more and deletes it.
+    SourceRemoving,
+};
+using RunStepHook = void (*)(RunStep step, const std::string& source);
+
+// For tests only: called at every run step from then on (null: none).
+void setRunStepHook(RunStepHook hook);
 
 } // namespace vantrel::watch

@@ -105,29 +105,29 @@ private:
     const std::thread::id owner_ = std::this_thread::get_id();
 };
 
-// Runs `action` with each source's path once its target is in place, while it
-// lives. One at a time.
-class ScopedTargetPlacedHook {
+// Runs `action` at every step of a run while it lives, on the thread that
+// reaches the step. One at a time.
+class ScopedRunStepHook {
 public:
-    using Action = std::function<void(const std::string& source)>;
+    using Action = std::function<void(RunStep step, const std::string& source)>;
 
-    explicit ScopedTargetPlacedHook(Action action) {
+    explicit ScopedRunStepHook(Action action) {
         current() = std::move(action);
-        setTargetPlacedHook(&call);
+        setRunStepHook(&call);
     }
-    ~ScopedTargetPlacedHook() {
-        setTargetPlacedHook(nullptr);
+    ~ScopedRunStepHook() {
+        setRunStepHook(nullptr);
         current() = nullptr;
     }
-    ScopedTargetPlacedHook(const ScopedTargetPlacedHook&) = delete;
-    ScopedTargetPlacedHook& operator=(const ScopedTargetPlacedHook&) = delete;
+    ScopedRunStepHook(const ScopedRunStepHook&) = delete;
+    ScopedRunStepHook& operator=(const ScopedRunStepHook&) = delete;
 
 private:
     static Action& current() {
         static Action action;
         return action;
     }
-    static void call(const std::string& source) { current()(source); }
+    static void call(RunStep step, const std::string& source) { current()(step, source); }
 };
 
 // The two tray calls of a run that handled at least one entry.
