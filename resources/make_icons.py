@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Draws Vantrel's icons: the three tray badges, the main icon, an SVG and the desktop's PNG sizes.
 
+The tray badges are 32-pixel icons; high-DPI panels also get each badge drawn at the other sizes
+trays ask for, so that none of them is a scaled copy.
+
 Run it from anywhere: it writes into the icons folder beside it. Only the standard library is
 used and nothing depends on time or hashing order, so every run writes the same bytes.
 """
@@ -14,6 +17,15 @@ ICON_DIR = Path(__file__).resolve().parent / "icons"
 
 # The sizes desktops look up in the hicolor icon theme, beside the scalable SVG.
 HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+# The sizes trays draw their icons at besides 32: panels of 16 to 24 pixels, and the same at
+# scale factors up to 4 (status trays ask for 22 and 64, and at most 64 times the scale).
+TRAY_SIZES = (16, 22, 24, 48, 64, 96, 128)
+TRAY_BADGES = {
+    "enabled": ("blue", False),
+    "converting": ("violet", False),
+    "disabled": ("blue", True),
+}
 
 # Geometry on a unit square, y pointing down.
 CENTRE = 0.5
@@ -302,6 +314,11 @@ def svg():
 """
 
 
+def samples_for(size):
+    """About as many samples across as the 32-pixel icons take, and never fewer than 3 a pixel."""
+    return max(3, 256 // size)
+
+
 def main():
     ICON_DIR.mkdir(exist_ok=True)
     enabled = render(32, "blue", False, 8)
@@ -310,8 +327,11 @@ def main():
     write_ico(ICON_DIR / "converting.ico", render(32, "violet", False, 8))
     write_ico(ICON_DIR / "disabled.ico", render(32, "blue", True, 8))
     for size in HICOLOR_SIZES:
-        # About as many samples across as the 32-pixel icons take, and never fewer than 3 a pixel.
-        write_png(ICON_DIR / f"vantrel-{size}.png", render(size, "blue", False, max(3, 256 // size)))
+        write_png(ICON_DIR / f"vantrel-{size}.png", render(size, "blue", False, samples_for(size)))
+    (ICON_DIR / "tray").mkdir(exist_ok=True)
+    for name, (letter, crossed) in TRAY_BADGES.items():
+        for size in TRAY_SIZES:
+            write_png(ICON_DIR / "tray" / f"{name}-{size}.png", render(size, letter, crossed, samples_for(size)))
     (ICON_DIR / "vantrel.svg").write_text(svg(), encoding="utf-8")
 
 

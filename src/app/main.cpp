@@ -1,10 +1,9 @@
 // The process entry: the single-instance guard, the one window, the message loop.
 
+#include "app/entry_boxes.h"
 #include "platform/instance_guard.h"
 #include "settings/settings.h"
 #include "window/options_window.h"
-#include "window/options_window_view.h"
-#include "window/qt/message_box.h"
 #include "window/qt/options_window_qt.h"
 #include "window/qt/session_end.h"
 
@@ -14,19 +13,10 @@
 #include <QTimer>
 
 #include <memory>
-#include <string>
 
 namespace {
 
 constexpr char kGuardName[] = "Vantrelmux";
-
-void showAlreadyRunning() {
-    vantrel::window::qt::messageBox(nullptr,
-                                    "Vantrel is already running !\rPlease check ure system tray "
-                                    "for the icon ;)",
-                                    "doh !",
-                                    vantrel::window::kMbOk | vantrel::window::kMbIconInformation);
-}
 
 } // namespace
 
@@ -37,7 +27,7 @@ int main(int argc, char* argv[]) {
     // Only another living instance stops the start; without a guard the program runs.
     if (vantrel::platform::takeInstanceGuard(kGuardName) ==
         vantrel::platform::GuardResult::HeldByOther) {
-        showAlreadyRunning();
+        vantrel::app::showAlreadyRunning();
         return 0;
     }
 
@@ -70,8 +60,7 @@ int main(int argc, char* argv[]) {
     try {
         FrmVantrel->logic().FormDestroy();
     } catch (const vantrel::settings::SettingsWriteError& error) {
-        vantrel::window::qt::messageBox(nullptr, std::string(error.what()) + ".", "Vantrel",
-                                        vantrel::window::kMbOk | vantrel::window::kMbIconError);
+        vantrel::app::showSettingsWriteError(error);
     }
     FrmVantrel.reset();
     return 0;

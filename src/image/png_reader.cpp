@@ -82,6 +82,11 @@ public:
         if (png_ != nullptr) {
             info_ = png_create_info_struct(png_);
             png_set_read_fn(png_, &stream, readFromStream);
+            // Only the header, the palette and the rows make the picture.
+            // Every other chunk is skipped unread: libpng would otherwise
+            // allocate what a chunk's length claims before it finds the file
+            // too short, a gigabyte for a damaged length field.
+            png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
         }
     }
     ~Reader() { png_destroy_read_struct(&png_, &info_, nullptr); }

@@ -1,5 +1,7 @@
 #include "platform/user_folders.h"
 
+#include "platform/text_win32.h"
+
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -9,36 +11,11 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <cwchar>
 #include <vector>
 
 namespace vantrel::platform {
 
 namespace {
-
-// Paths are UTF-8 text in the program and wide text for the system, so that
-// names beyond the ANSI code page work.
-std::wstring widen(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string narrow(const wchar_t* wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) {
-        return {};
-    }
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-    text.pop_back();
-    return text;
-}
 
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
@@ -105,7 +82,7 @@ std::string finalPath(const std::wstring& path) {
     } else if (final.rfind(L"\\\\?\\", 0) == 0) {
         final.erase(0, 4);
     }
-    return narrow(final.c_str());
+    return fromWide(final);
 }
 
 // Whether this user may create files in `folder`: the permissions are the
@@ -113,34 +90,52 @@ std::string finalPath(const std::wstring& path) {
 // there and removed again.
 bool canCreateIn(const std::string& folder) {
     const std::wstring probe =
-        widen(folder) + L".vantrel-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+        toWide(folder) + L".vantrel-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     Handle file(CreateFileW(
         probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     return file.valid();
 }
 
+// An absolute path: one on a drive ("C:\\...") or a share ("\\\\server\\...").
+bool isAbsolute(const std::wstring& path) {
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    return (path.size() >= 3 && path[1] == L':' && separator(path[2])) ||
+           (path.size() >= 2 && separator(path[0]) && separator(path[1]));
+}
+
 } // namespace
 
 std::string userConfigFolder() {
-    std::string folder;
-    PWSTR known = nullptr;
-    if (SUCCEEDED(
-            SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &known))) {
-        folder = narrow(known);
-    }
-    CoTaskMemFree(known);
-    if (folder.empty()) {
-        if (const wchar_t* appData = _wgetenv(L"APPDATA")) {
-            folder = narrow(appData);
+    // %APPDATA% names the roaming application-data folder, and may be set to
+    // move it; where it is unset or not an absolute path, the system is asked.
+    std::wstring appData(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetEnvironmentVariableW(L"APPDATA", appData.data(), static_cast<DWORD>(appData.size()));
+        if (length < appData.size()) {
+            appData.resize(length);
+            break;
         }
+        appData.resize(length);
+    }
+    std::string folder;
+    if (isAbsolute(appData)) {
+        folder = fromWide(appData);
+    } else {
+        PWSTR known = nullptr;
+        if (SUCCEEDED(
+                SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &known))) {
+            folder = fromWide(known);
+        }
+        CoTaskMemFree(known);
     }
     return withoutTrailingSeparators(folder);
 }
 
 WritePlace inspectWritePlace(const std::string& path) {
     WritePlace place;
-    const std::wstring wide = widen(path);
+    const std::wstring wide = toWide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     place.target = path;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -150,7 +145,7 @@ WritePlace inspectWritePlace(const std::string& path) {
         if (place.target.empty()) {
             return place;
         }
-        attributes = GetFileAttributesW(widen(place.target).c_str());
+        attributes = GetFileAttributesW(toWide(place.target).c_str());
     }
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         place.exists = true;
@@ -159,7 +154,7 @@ WritePlace inspectWritePlace(const std::string& path) {
             // The attribute, or an access list that refuses this user.
             bool refused = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
             if (!refused) {
-                Handle file(CreateFileW(widen(place.target).c_str(), GENERIC_WRITE,
+                Handle file(CreateFileW(toWide(place.target).c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
                 refused = !file.valid() && GetLastError() == ERROR_ACCESS_DENIED;
@@ -168,7 +163,7 @@ WritePlace inspectWritePlace(const std::string& path) {
         }
     }
     const std::string folder = folderOf(place.target);
-    const DWORD folderAttributes = GetFileAttributesW(widen(folder).c_str());
+    const DWORD folderAttributes = GetFileAttributesW(toWide(folder).c_str());
     place.folderWritable = folderAttributes != INVALID_FILE_ATTRIBUTES &&
                            (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                            canCreateIn(folder == "." ? ".\\" : folder);
@@ -184,10 +179,10 @@ bool createFolders(const std::string& folder) {
     // is simply passed.
     for (std::size_t at = folder.find_first_of("\\/", 1); at != std::string::npos;
          at = folder.find_first_of("\\/", at + 1)) {
-        CreateDirectoryW(widen(folder.substr(0, at)).c_str(), nullptr);
+        CreateDirectoryW(toWide(folder.substr(0, at)).c_str(), nullptr);
     }
-    CreateDirectoryW(widen(folder).c_str(), nullptr);
-    const DWORD attributes = GetFileAttributesW(widen(folder).c_str());
+    CreateDirectoryW(toWide(folder).c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(toWide(folder).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

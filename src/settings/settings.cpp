@@ -66,6 +66,8 @@ constexpr std::array<SettingKey, 10> kSettingKeys{{
 }};
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// Clang before 17 does not deduce an aggregate's arguments by itself.
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Fills every field from `ini`, in the table's order; an empty file gives the
 // defaults.
@@ -161,10 +163,18 @@ std::string locateSettings(const std::string& executablePath) {
                               platform::userConfigFolder());
 }
 
-Settings loadSettings(const std::string& path) {
+Settings readSettings(const IniFile& ini) {
     Settings s;
-    readKeys(IniFile::load(path), s);
+    readKeys(ini, s);
     return s;
+}
+
+void writeSettings(const Settings& settings, IniFile& ini) {
+    writeKeys(settings, ini);
+}
+
+Settings loadSettings(const std::string& path) {
+    return readSettings(IniFile::load(path));
 }
 
 void saveSettings(const std::string& path, const Settings& s) {
@@ -179,7 +189,7 @@ void saveSettings(const std::string& path, const Settings& s) {
     if (!platform::readFile(place.target, old) && platform::fileExists(place.target))
         throw failure;
     IniFile ini(std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));
-    writeKeys(s, ini);
+    writeSettings(s, ini);
 
     // This user's settings folder may not be there yet.
     const std::string folder = folderOf(place.target);

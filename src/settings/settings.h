@@ -8,6 +8,8 @@
 
 namespace vantrel::settings {
 
+class IniFile;
+
 enum class ProcessingAction { Convert, ConvertMove, Move, Disabled };
 
 // The seven persisted values. A default-constructed one holds the defaults,
@@ -53,6 +55,11 @@ std::string chooseSettingsPath(const std::string& executablePath,
 
 // chooseSettingsPath with what the system reports, asked anew at each call.
 std::string locateSettings(const std::string& executablePath);
+
+// The settings an INI text holds, as loadSettings gives them, and their
+// ten keys written into it, as saveSettings writes them.
+Settings readSettings(const IniFile& ini);
+void writeSettings(const Settings& settings, IniFile& ini);
 
 // Never fails and never writes: a missing, unreadable or garbled file gives the
 // defaults. The interval and the compression come back clamped into their ranges.

@@ -205,6 +205,19 @@ std::optional<Rect> Desktop::geometry(WindowId window) {
     return Rect{place->dst_x, place->dst_y, size->width, size->height};
 }
 
+std::optional<Rect> Desktop::frameGeometry(WindowId window) {
+    auto place = geometry(window);
+    // left, right, top, bottom
+    const std::string extents = property(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (!place || extents.size() != 4 * sizeof(std::uint32_t))
+        return std::nullopt;
+    std::uint32_t frame[4];
+    std::memcpy(frame, extents.data(), sizeof frame);
+    const auto side = [&frame](int i) { return static_cast<int>(frame[i]); };
+    return Rect{place->x - side(0), place->y - side(2), place->width + side(0) + side(1),
+                place->height + side(2) + side(3)};
+}
+
 void Desktop::close(WindowId window) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;

@@ -55,6 +55,9 @@ public:
     WmState wmState(WindowId window);
     // The window's place on the screen; nothing when it is gone.
     std::optional<Rect> geometry(WindowId window);
+    // The place of the window with the frame the window manager put around it (its
+    // caption bar and borders); nothing when it is gone or has no frame yet.
+    std::optional<Rect> frameGeometry(WindowId window);
 
     // Asks the window to close, as its close box does (WM_DELETE_WINDOW).
     void close(WindowId window);

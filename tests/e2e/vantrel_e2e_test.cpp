@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -323,6 +324,30 @@ TEST_F(VantrelOnADesktop, TrayIconAnswersWhileTheFirstRunNoticeIsUp) {
     ASSERT_TRUE(awaitNoWindow("First Run"));
     vantrel.signal(SIGTERM);
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+}
+
+// 800 x 480 at scale factor 2 is 400 x 240 for the program: less than the window's height.
+TEST_F(VantrelOnADesktop, OnASmallScreenAtScaleTwoTheCaptionBarStaysOnTheScreen) {
+    desktop_.reset();
+    x_ = std::make_unique<vantrel::test::XvfbServer>("800x480x24");
+    x_->startWindowManager();
+    desktop_ = std::make_unique<vantrel::e2e::Desktop>(x_->display());
+    environment_ = {{"QT_SCALE_FACTOR", "2"}};
+    writeSettings("disable", false, "");
+    ChildProcess& vantrel = startVantrel();
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window);
+
+    std::optional<vantrel::e2e::Rect> frame;
+    ASSERT_TRUE(eventually([&] {
+        frame = desktop_->frameGeometry(*window);
+        return frame.has_value();
+    })) << "no frame around the window";
+    // The caption bar at the screen's top edge, where it can be grabbed to move the window.
+    EXPECT_EQ(frame->y, 0);
+    EXPECT_GE(frame->x, 0);
+    EXPECT_LE(frame->x + frame->width, 800);
+    EXPECT_FALSE(vantrel.waitFor(0ms));
 }
 
 // Without a notification area, hiding the window would leave the program out of reach.

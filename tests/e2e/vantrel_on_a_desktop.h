@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,8 +91,9 @@ protected:
     }
 
     void TearDown() override {
-        for (auto& child : children_)
-            child->stop(2s);
+        // Last started first: the program before the tray and the bus it uses.
+        for (auto child = children_.rbegin(); child != children_.rend(); ++child)
+            (*child)->stop(2s);
         children_.clear();
         desktop_.reset();
         x_.reset();
@@ -108,6 +110,75 @@ protected:
             << "trayer did not take the tray";
     }
 
+    // A session bus of the test's own, with no services to start on demand, for the
+    // programs started after this.
+    void startSessionBus() {
+        const fs::path config = root_ / "session-bus.conf";
+        writeText(
+            config,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:path=" +
+                (root_ / "bus").string() +
+                "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                "<allow own=\"*\"/></policy>"
+                "</busconfig>\n");
+        ChildOptions options;
+        options.pipeStdout = true;
+        ChildProcess& bus = start({"dbus-daemon", "--config-file=" + config.string(), "--nofork",
+                                   "--nopidfile", "--print-address=1"},
+                                  options);
+        const auto address = bus.readLine(kDeadline);
+        ASSERT_TRUE(address && !address->empty()) << "dbus-daemon did not start";
+        sessionBus_ = *address;
+    }
+
+    // A status tray on the session bus, as a KDE, Xfce or GNOME (AppIndicator) panel
+    // runs one: the StatusNotifierWatcher that tray icons register with, and their host.
+    void startStatusTray() {
+        ChildOptions options;
+        options.environment = {{"DBUS_SESSION_BUS_ADDRESS", sessionBus_}};
+        options.pipeStdin = true;
+        options.pipeStdout = true;
+        options.keepStderr = true;
+        statusTray_ = &start({VANTREL_SNI_HOST}, options);
+        ASSERT_EQ(fromStatusTray("ready"), "ready") << "the status tray did not start";
+    }
+
+    // Tells the status tray to do what a person does with a tray icon (see sni_host.cpp).
+    void tellStatusTray(const std::string& command) {
+        ASSERT_TRUE(statusTray_->writeLine(command)) << "the status tray has gone";
+    }
+
+    // The status tray's next line that starts with `word`; the lines it says meanwhile
+    // are kept for later questions. Nothing when no such line comes in time.
+    std::optional<std::string> fromStatusTray(const std::string& word) {
+        const auto matches = [&word](const std::string& line) {
+            return line.compare(0, word.size(), word) == 0 &&
+                   (line.size() == word.size() || line[word.size()] == ' ');
+        };
+        for (auto kept = statusTrayLines_.begin(); kept != statusTrayLines_.end(); ++kept) {
+            if (matches(*kept)) {
+                std::string line = *kept;
+                statusTrayLines_.erase(kept);
+                return line;
+            }
+        }
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        while (std::chrono::steady_clock::now() < end) {
+            const auto line =
+                statusTray_->readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    end - std::chrono::steady_clock::now()));
+            if (!line)
+                break;
+            if (matches(*line))
+                return line;
+            statusTrayLines_.push_back(*line);
+        }
+        return std::nullopt;
+    }
+
     ChildProcess& startVantrel() {
         ChildOptions options;
         options.environment = {
@@ -117,9 +188,13 @@ protected:
             {"HOME", home_.string()},
             // Where the settings go when they cannot be kept beside the program.
             {"XDG_CONFIG_HOME", configHome_},
-            // No session bus, so Qt's tray is the X11 one that trayer hosts.
-            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus").string()},
+            // Without a session bus of the test's, none at all: Qt's tray is then the X11
+            // one that trayer hosts.
+            {"DBUS_SESSION_BUS_ADDRESS",
+             sessionBus_.empty() ? "unix:path=" + (root_ / "no-bus").string() : sessionBus_},
         };
+        options.environment.insert(options.environment.end(), environment_.begin(),
+                                   environment_.end());
         options.keepStderr = true;
         std::vector<std::string> argv = launcher_;
         argv.push_back(program_.string());
@@ -267,6 +342,12 @@ protected:
     fs::path home_;
     // $XDG_CONFIG_HOME; empty, the program takes the home folder's ".config".
     std::string configHome_;
+    // More of the program's environment, for a test's own desktop settings.
+    std::vector<std::pair<std::string, std::string>> environment_;
+    // The address of the test's own session bus, once started.
+    std::string sessionBus_;
+    ChildProcess* statusTray_ = nullptr;
+    std::deque<std::string> statusTrayLines_;
     std::unique_ptr<XvfbServer> x_;
     std::unique_ptr<Desktop> desktop_;
     std::vector<std::unique_ptr<ChildProcess>> children_;

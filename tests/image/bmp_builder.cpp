@@ -1,6 +1,8 @@
 #include "bmp_builder.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <random>
 
 namespace vantrel::image::test {
 
@@ -94,6 +96,22 @@ std::vector<std::uint8_t> storeRows(int width, int height, int bitCount, bool to
         }
     }
     return out;
+}
+
+std::vector<std::uint8_t> noisyBmp(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height; // bottom-up, as screenshots are stored
+    layout.pixels = storeRows(width, height, 24, false, [&](int x, int y) {
+        const auto noise = [&] { return static_cast<int>(random() % 61) - 30; };
+        const auto clamp = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
+        const std::uint32_t r = clamp(x * 255 / width + noise());
+        const std::uint32_t g = clamp(y * 255 / height + noise());
+        const std::uint32_t b = clamp((x + y) * 127 / (width + height) + 64 + noise());
+        return r << 16 | g << 8 | b;
+    });
+    return buildBmp(layout);
 }
 
 } // namespace vantrel::image::test

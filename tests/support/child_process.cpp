@@ -200,6 +200,37 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
     }
 }
 
+bool ChildProcess::writeLine(const std::string& line) {
+    if (stdin_ < 0) {
+        return false;
+    }
+    // A program that has ended would raise SIGPIPE, which ends the test: hold it back,
+    // and drop the one the write raised.
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const std::string text = line + '\n';
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(stdin_, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (written < text.size()) {
+        const timespec now{};
+        ::sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return written == text.size();
+}
+
 void ChildProcess::closeStdin() {
     closeFd(stdin_);
 }

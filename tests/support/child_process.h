@@ -39,6 +39,10 @@ public:
     // program closed its output or `timeout` passed first.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
 
+    // Writes `line` and a line end to the program's standard input; false when the
+    // program no longer reads it.
+    bool writeLine(const std::string& line);
+
     // Closes the program's standard input, so it reads end-of-file.
     void closeStdin();
 

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "support/file_facts.h"
+
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -18,17 +18,38 @@
 // and read it. Header only, without GoogleTest or Qt.
 namespace vantrel::test {
 
-// A fresh folder under the temporary directory, made with mkdtemp and removed
-// with everything in it. Failure to make it throws std::runtime_error.
+// Paths as the platform layer takes them: UTF-8 text on every platform (a
+// narrow std::filesystem::path string is in the ANSI code page on Windows).
+inline std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+inline std::filesystem::path fromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// A fresh folder under the temporary directory, removed with everything in it.
+// Failure to make it throws std::runtime_error.
 class TempDir {
 public:
     TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
+        namespace fs = std::filesystem;
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        // Making a folder fails when the name is taken, so a name found free
+        // is this folder's alone.
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() /
+                                       ("vantrel-test-" + std::to_string(random() % 1000000007));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) {
+                path_ = candidate;
+            }
         }
-        path_ = pattern;
+        if (path_.empty()) {
+            throw std::runtime_error("cannot make a temporary folder");
+        }
     }
     ~TempDir() {
         namespace fs = std::filesystem;
@@ -52,7 +73,7 @@ public:
     // The folder's path, a separator and `name`, as text: the form the platform
     // layer takes. Plain joining keeps what a test spells, such as "//".
     std::string operator/(std::string_view name) const {
-        return path_.string() + "/" + std::string(name);
+        return utf8(path_) + "/" + std::string(name);
     }
 
 private:
@@ -86,32 +107,17 @@ inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
 inline std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
     std::map<std::string, std::string> contents;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = utf8(entry.path().filename());
         contents[name] = entry.is_directory() ? "<dir>" : readText(entry.path());
     }
     return contents;
 }
 
-inline mode_t permissions(const std::filesystem::path& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
-
-// A file's last-write time in nanoseconds since 1970-01-01 00:00 UTC.
-inline std::int64_t modifiedTime(const std::filesystem::path& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
-
-inline void setModifiedTime(const std::filesystem::path& path, std::int64_t nanoseconds) {
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(nanoseconds / 1'000'000'000),
-                                static_cast<long>(nanoseconds % 1'000'000'000)}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
-        throw std::runtime_error("cannot set the time of " + path.string());
-    }
+// The permission bits, as stat gives them.
+inline unsigned permissions(const std::filesystem::path& path) {
+    std::error_code error;
+    return static_cast<unsigned>(std::filesystem::status(path, error).permissions() &
+                                 std::filesystem::perms::mask);
 }
 
 } // namespace vantrel::test

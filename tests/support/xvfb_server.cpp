@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vantrel::test {
@@ -125,7 +126,7 @@ bool clientListEmpty(xcb_connection_t* c) {
 
 } // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(std::string screen) : screen_(std::move(screen)) {
     reservation_ = ::open(kReservationFile, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (reservation_ < 0) {
         throw std::runtime_error(std::string("XvfbServer: ") + kReservationFile + ": " +
@@ -172,7 +173,7 @@ bool XvfbServer::launch() {
     try {
         server_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"Xvfb", display_, "-displayfd", "3", "-nolisten", "tcp",
-                                     "-noreset", "-screen", "0", "1280x1024x24"},
+                                     "-noreset", "-screen", "0", screen_},
             options);
     } catch (...) {
         ::close(pipe[0]);

@@ -20,9 +20,9 @@ class ChildProcess;
 
 class XvfbServer {
 public:
-    // Starts "Xvfb :N -nolisten tcp -noreset -screen 0 1280x1024x24" on a free display
-    // and returns once it accepts connections.
-    XvfbServer();
+    // Starts "Xvfb :N -nolisten tcp -noreset -screen 0 <screen>" on a free display and
+    // returns once it accepts connections. `screen` is width x height x depth.
+    explicit XvfbServer(std::string screen = "1280x1024x24");
     // Stops the window manager, if started, and the server, and waits for both.
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
@@ -45,6 +45,7 @@ public:
     void startWindowManager();
 
 private:
+    std::string screen_;
     int number_ = -1;
     int reservation_ = -1;
     std::string display_;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -150,11 +149,6 @@ double meanDifference(const image::Picture& a, const image::Picture& b) {
     return total / static_cast<double>(a.rgb.size());
 }
 
-ino_t inodeOf(const fs::path& file) {
-    struct stat status {};
-    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code ignored;
@@ -251,9 +245,10 @@ void ScriptedHost::showWarning(const std::string& text) {
 }
 
 std::vector<std::string> busyThenIdle(ProcessingAction action) {
-    return {std::string("tray Converting: ") +
-                (action == ProcessingAction::Move ? kMovingTip : kConvertingTip),
-            std::string("tray Enabled: ") + kIdleTip};
+    // The tips as users read them.
+    return {action == ProcessingAction::Move ? "tray Converting: Moving Screenshots"
+                                             : "tray Converting: Converting Screenshots",
+            "tray Enabled: Vantrel"};
 }
 
 } // namespace vantrel::watch::test

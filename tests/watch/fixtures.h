@@ -2,7 +2,6 @@
 
 #include "image/picture.h"
 #include "settings/settings.h"
-#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "watch/processing.h"
 #include "watch/watch_cycle.h"
@@ -16,7 +15,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,7 +24,6 @@ namespace vantrel::watch::test {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-using vantrel::test::FileSizeLimit;
 using vantrel::test::readBytes;
 using vantrel::test::writeBytes;
 
@@ -59,9 +56,6 @@ Bytes pngFile(const image::Picture& picture);
 image::Picture decodeJpeg(const Bytes& jpeg);
 // The mean absolute difference of two pictures of one size, per channel value.
 double meanDifference(const image::Picture& a, const image::Picture& b);
-
-// The file's inode number; 0 when it does not exist.
-ino_t inodeOf(const fs::path& file);
 
 // The names in a folder, sorted; empty when the folder does not exist.
 std::vector<std::string> namesIn(const fs::path& folder);

@@ -3,11 +3,15 @@
 //
 //   processing-run Convert|ConvertMove|Move <game folder> <copy-to folder> [kill|stop <step>]
 //
-// With "kill" the run ends itself with SIGKILL as it reaches write step number
-// <step> (counted from 1 over the whole run); with "stop" it stops itself with
-// SIGSTOP there and carries on once continued. It prints "ready" just before the
-// run and "steps <n>" after it, and exits with 0 when the run completed, 1 when
-// it failed and 2 on a usage error.
+// With "kill" the run ends itself as it reaches write step number <step>
+// (counted from 1 over the whole run): SIGKILL, or on Windows TerminateProcess
+// with exit status 137. With "stop" it holds itself there and carries on once
+// released: SIGSTOP until SIGCONT, or on Windows it prints "held" and waits for
+// a line on its standard input. It prints "ready" just before the run and
+// "steps <n>" after it, and exits with 0 when the run completed, 1 when it
+// failed and 2 on a usage error.
+
+#include "processing_run_stop.h"
 
 #include "platform/file_system.h"
 #include "settings/settings.h"
@@ -15,7 +19,6 @@
 #include "watch/watch_host.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,14 +49,20 @@ private:
     std::string copy_;
 };
 
+enum class AtStep { Nothing, Kill, Stop };
+
 std::atomic<long> stepsReached{0};
-long signalAtStep = 0;
-int signalToRaise = 0;
+long chosenStep = 0;
+AtStep atChosenStep = AtStep::Nothing;
 
 void countStep(vantrel::platform::WriteStep, const std::string&) {
-    if (++stepsReached == signalAtStep) {
-        std::raise(signalToRaise);
+    if (++stepsReached != chosenStep) {
+        return;
     }
+    if (atChosenStep == AtStep::Kill) {
+        vantrel::watch::test::endAbruptly();
+    }
+    vantrel::watch::test::holdUntilReleased();
 }
 
 int usage() {
@@ -82,9 +91,11 @@ int main(int argc, char** argv) {
     }
     if (argc == 6) {
         const std::string_view how = argv[4];
-        signalToRaise = how == "kill" ? SIGKILL : how == "stop" ? SIGSTOP : 0;
-        signalAtStep = std::atol(argv[5]);
-        if (signalToRaise == 0 || signalAtStep <= 0) {
+        atChosenStep = how == "kill"   ? AtStep::Kill
+                       : how == "stop" ? AtStep::Stop
+                                       : AtStep::Nothing;
+        chosenStep = std::atol(argv[5]);
+        if (atChosenStep == AtStep::Nothing || chosenStep <= 0) {
             return usage();
         }
     }

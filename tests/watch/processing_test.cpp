@@ -1,9 +1,9 @@
-#include "fixtures.h"
+#include "processing_fixture.h"
 
 #include "image/jpeg_writer.h"
 #include "image/screenshot_reader.h"
 #include "platform/file_system.h"
-#include "watch/processing.h"
+#include "support/file_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,55 +16,7 @@
 namespace vantrel::watch::test {
 namespace {
 
-using settings::ProcessingAction;
-
-std::string nameOfAction(const testing::TestParamInfo<ProcessingAction>& info) {
-    return actionName(info.param);
-}
-
-class Processing : public testing::Test {
-protected:
-    void SetUp() override {
-        host.ut = folder.game.string();
-        host.copy = folder.copyTo.string();
-    }
-
-    fs::path targetFolder(ProcessingAction action) const {
-        return action == ProcessingAction::Convert ? folder.shots : fs::path(host.copy);
-    }
-
-    static std::string targetName(ProcessingAction action, const std::string& entry) {
-        return action == ProcessingAction::Move ? entry : jpegName(entry);
-    }
-
-    // What the run must write for a source: the file itself for Move, else its
-    // picture encoded at `quality`.
-    static Bytes expectedTarget(ProcessingAction action, const Bytes& source, int quality = 75) {
-        if (action == ProcessingAction::Move) {
-            return source;
-        }
-        image::Picture picture;
-        Bytes jpeg;
-        EXPECT_TRUE(image::readScreenshot(source, picture));
-        EXPECT_TRUE(image::encodeJpeg(picture, quality, jpeg));
-        return jpeg;
-    }
-
-    Bytes addScreenshot(const std::string& name, int width, int height, unsigned seed) {
-        Bytes bmp = bmpFile(makePicture(width, height, seed));
-        writeBytes(folder.shots / name, bmp);
-        return bmp;
-    }
-
-    Bytes addPngScreenshot(const std::string& name, int width, int height, unsigned seed) {
-        Bytes png = pngFile(makePicture(width, height, seed));
-        writeBytes(folder.shots / name, png);
-        return png;
-    }
-
-    GameFolder folder;
-    ScriptedHost host;
-};
+using vantrel::test::fileId;
 
 struct NameCase {
     const char* name;
@@ -237,18 +189,6 @@ INSTANTIATE_TEST_SUITE_P(Actions, QualityReadOnce,
                          testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove),
                          nameOfAction);
 
-enum class Fault { NotABitmap, TooLargeToWrite, TruncatedPng, CorruptedPng, NotAPng };
-
-struct FaultCase {
-    const char* name;
-    ProcessingAction action;
-    Fault fault;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 bool pngFault(Fault fault) {
     return fault == Fault::TruncatedPng || fault == Fault::CorruptedPng || fault == Fault::NotAPng;
 }
@@ -264,8 +204,6 @@ Bytes corrupted(Bytes png) {
     png.at(data + length / 2) ^= 0x20;
     return png;
 }
-
-class FailureAtThirdOfFive : public Processing, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
     const FaultCase& c = GetParam();
@@ -283,7 +221,6 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
     std::vector<std::string> order;
     ASSERT_TRUE(platform::listMatching(folder.shots.string(), {".bmp", ".png"}, order));
     ASSERT_EQ(order.size(), 5u);
-    constexpr rlim_t kLimit = 64 * 1024;
     const fs::path third = folder.shots / order[2];
     switch (c.fault) {
     case Fault::NotABitmap:
@@ -291,7 +228,7 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
         break;
     case Fault::TooLargeToWrite:
         addScreenshot(order[2], 200, 170, 9);
-        ASSERT_GT(fs::file_size(third), kLimit);
+        ASSERT_GT(fs::file_size(third), kTooLargeToWrite);
         break;
     case Fault::TruncatedPng: {
         Bytes cut = pngFile(makePicture(64, 48, 9));
@@ -305,6 +242,8 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
     case Fault::NotAPng:
         writeBytes(third, {'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0, 0, 0});
         break;
+    case Fault::InUse:
+        break;
     }
     std::map<std::string, Bytes> before;
     for (const std::string& name : order) {
@@ -313,7 +252,7 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
 
     bool completed = true;
     {
-        FileSizeLimit limit(c.fault == Fault::TooLargeToWrite ? kLimit : RLIM_INFINITY);
+        const std::shared_ptr<void> fault = c.during ? c.during(folder.shots / order[2]) : nullptr;
         completed = ProcessScreenshots(c.action, host);
     }
 
@@ -345,14 +284,15 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailureAtThirdOfFive,
     testing::Values(
-        FaultCase{"ConvertNotABitmap", ProcessingAction::Convert, Fault::NotABitmap},
-        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap},
-        FaultCase{"MoveTooLargeToWrite", ProcessingAction::Move, Fault::TooLargeToWrite},
-        FaultCase{"ConvertTruncatedPng", ProcessingAction::Convert, Fault::TruncatedPng},
-        FaultCase{"ConvertMoveTruncatedPng", ProcessingAction::ConvertMove, Fault::TruncatedPng},
-        FaultCase{"ConvertCorruptedPng", ProcessingAction::Convert, Fault::CorruptedPng},
-        FaultCase{"ConvertMoveCorruptedPng", ProcessingAction::ConvertMove, Fault::CorruptedPng},
-        FaultCase{"ConvertGifNamedPng", ProcessingAction::Convert, Fault::NotAPng}),
+        FaultCase{"ConvertNotABitmap", ProcessingAction::Convert, Fault::NotABitmap, {}},
+        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap, {}},
+        FaultCase{"ConvertTruncatedPng", ProcessingAction::Convert, Fault::TruncatedPng, {}},
+        FaultCase{
+            "ConvertMoveTruncatedPng", ProcessingAction::ConvertMove, Fault::TruncatedPng, {}},
+        FaultCase{"ConvertCorruptedPng", ProcessingAction::Convert, Fault::CorruptedPng, {}},
+        FaultCase{
+            "ConvertMoveCorruptedPng", ProcessingAction::ConvertMove, Fault::CorruptedPng, {}},
+        FaultCase{"ConvertGifNamedPng", ProcessingAction::Convert, Fault::NotAPng, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder as a player leaves it after updating the game mid-season: BMP and
@@ -420,20 +360,18 @@ TEST_P(MixedFolder, EachFileIsReadByItsContentAndNoneIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(Actions, MixedFolder, testing::ValuesIn(kAllActions), nameOfAction);
 
-class EachAction : public Processing, public testing::WithParamInterface<ProcessingAction> {};
-
 TEST_P(EachAction, IdenticalTargetIsKeptAndSourceDeleted) {
     const ProcessingAction action = GetParam();
     const Bytes bmp = addScreenshot("shot.bmp", 32, 24, 1);
     const fs::path existing = targetFolder(action) / targetName(action, "shot.bmp");
     const Bytes expected = expectedTarget(action, bmp);
     writeBytes(existing, expected);
-    const ino_t inode = inodeOf(existing);
+    const vantrel::test::FileId before = fileId(existing);
 
     ASSERT_TRUE(ProcessScreenshots(action, host));
 
     EXPECT_FALSE(fs::exists(folder.shots / "shot.bmp"));
-    EXPECT_EQ(inodeOf(existing), inode);
+    EXPECT_EQ(fileId(existing), before);
     EXPECT_EQ(readBytes(existing), expected);
     EXPECT_EQ(namesIn(targetFolder(action)),
               std::vector<std::string>{existing.filename().string()});
@@ -491,25 +429,6 @@ TEST_P(EachAction, DirectoryNamedLikeBmpFailsRun) {
     EXPECT_TRUE(namesIn(folder.copyTo).empty());
 }
 
-TEST_P(EachAction, WriteFailingMidwayLeavesNoPartialFile) {
-    const ProcessingAction action = GetParam();
-    const Bytes bmp = addScreenshot("shot.bmp", 512, 512, 1);
-    constexpr rlim_t kLimit = 4096;
-    ASSERT_GT(expectedTarget(action, bmp).size(), kLimit);
-
-    bool completed = true;
-    {
-        FileSizeLimit limit(kLimit);
-        completed = ProcessScreenshots(action, host);
-    }
-
-    EXPECT_FALSE(completed);
-    EXPECT_EQ(host.calls, busyThenIdle(action));
-    EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"shot.bmp"});
-    EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
-    EXPECT_TRUE(namesIn(folder.copyTo).empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(Actions, EachAction, testing::ValuesIn(kAllActions), nameOfAction);
 
 class WritingAction : public Processing, public testing::WithParamInterface<ProcessingAction> {};
@@ -529,21 +448,9 @@ INSTANTIATE_TEST_SUITE_P(Actions, WritingAction,
                          testing::Values(ProcessingAction::ConvertMove, ProcessingAction::Move),
                          nameOfAction);
 
-struct SelfCase {
-    const char* name;
-    // The copy-to text, given the screenshots folder and the temp folder.
-    std::string (*copyTo)(const fs::path& shots, const fs::path& temp);
-};
-
-void PrintTo(const SelfCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class MoveOntoItself : public Processing, public testing::WithParamInterface<SelfCase> {};
-
 TEST_P(MoveOntoItself, FailsAndLeavesSourceUntouched) {
     const Bytes bmp = addScreenshot("shot.bmp", 16, 16, 1);
-    const ino_t inode = inodeOf(folder.shots / "shot.bmp");
+    const vantrel::test::FileId before = fileId(folder.shots / "shot.bmp");
     host.copy = GetParam().copyTo(folder.shots, folder.temp.path());
 
     EXPECT_FALSE(ProcessScreenshots(ProcessingAction::Move, host));
@@ -551,21 +458,19 @@ TEST_P(MoveOntoItself, FailsAndLeavesSourceUntouched) {
     EXPECT_EQ(host.calls, busyThenIdle(ProcessingAction::Move));
     EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"shot.bmp"});
     EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
-    EXPECT_EQ(inodeOf(folder.shots / "shot.bmp"), inode);
+    EXPECT_EQ(fileId(folder.shots / "shot.bmp"), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spellings, MoveOntoItself,
-    testing::Values(SelfCase{"SameText",
-                             [](const fs::path& shots, const fs::path&) { return shots.string(); }},
-                    SelfCase{"TrailingSlash", [](const fs::path& shots,
-                                                 const fs::path&) { return shots.string() + "/"; }},
-                    SelfCase{"ThroughSymlink",
-                             [](const fs::path& shots, const fs::path& temp) {
-                                 fs::create_directory_symlink(shots, temp / "link");
-                                 return (temp / "link").string();
-                             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Spellings, MoveOntoItself,
+                         testing::Values(SelfCase{"SameText",
+                                                  [](const fs::path& shots, const fs::path&) {
+                                                      return shots.string();
+                                                  }},
+                                         SelfCase{"TrailingSlash",
+                                                  [](const fs::path& shots, const fs::path&) {
+                                                      return shots.string() + "/";
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel::watch::test

@@ -2,17 +2,13 @@
 // that changes while it is handled, the capture time and read-only state its
 // target keeps, and the leftovers of interrupted runs.
 
-#include "fixtures.h"
+#include "source_handling_fixture.h"
 
-#include "image/bmp_reader.h"
-#include "image/jpeg_writer.h"
 #include "platform/file_system.h"
 #include "support/write_step_hook.h"
 #include "watch/processing.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -26,43 +22,8 @@ using platform::WriteStep;
 using settings::ProcessingAction;
 using vantrel::test::folderContents;
 using vantrel::test::modifiedTime;
-using vantrel::test::permissions;
 using vantrel::test::ScopedWriteStepHook;
 using vantrel::test::setModifiedTime;
-
-// 2010-01-01 12:00 UTC: when an earlier run made a target.
-constexpr std::int64_t kEarlierRunTime = 1262347200'000000000;
-
-class SourceHandling : public testing::Test {
-protected:
-    void SetUp() override {
-        host.ut = folder.game.string();
-        host.copy = folder.copyTo.string();
-    }
-
-    fs::path targetOf(ProcessingAction action, const std::string& entry) const {
-        if (action == ProcessingAction::Move) {
-            return folder.copyTo / entry;
-        }
-        return (action == ProcessingAction::Convert ? folder.shots : folder.copyTo) /
-               jpegName(entry);
-    }
-
-    // What a run writes for `bmp`: the file itself for Move, else its JPEG.
-    static Bytes targetContent(ProcessingAction action, const Bytes& bmp) {
-        if (action == ProcessingAction::Move) {
-            return bmp;
-        }
-        image::Picture picture;
-        Bytes jpeg;
-        EXPECT_TRUE(image::readBmp(bmp, picture));
-        EXPECT_TRUE(image::encodeJpeg(picture, 75, jpeg));
-        return jpeg;
-    }
-
-    GameFolder folder;
-    ScriptedHost host;
-};
 
 // ------------------------------------------------ a source changed meanwhile
 
@@ -204,7 +165,7 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
     layOut(c);
     std::map<std::string, std::string> before = folderContents(target.parent_path());
     before.erase("shot.bmp");
-    const ino_t targetInode = inodeOf(target);
+    const vantrel::test::FileId targetId = vantrel::test::fileId(target);
 
     // Once the run has read the source and written what it read, just before
     // that is published; where the run finds its target already there and
@@ -233,7 +194,7 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
     now.erase("shot.bmp");
     EXPECT_EQ(now, before);
     if (c.before == Before::IdenticalTarget) {
-        EXPECT_EQ(inodeOf(target), targetInode);
+        EXPECT_EQ(vantrel::test::fileId(target), targetId);
         EXPECT_EQ(modifiedTime(target), kEarlierRunTime);
     }
 }
@@ -315,24 +276,6 @@ TEST_P(CaptureTime, EveryTargetKeepsItsSourcesTime) {
         EXPECT_FALSE(fs::exists(folder.shots / names[i]));
         EXPECT_EQ(modifiedTime(targetOf(action, names[i])), times[i]);
     }
-}
-
-TEST_P(CaptureTime, OnlyACopyKeepsTheReadOnlyState) {
-    const ProcessingAction action = GetParam();
-    const fs::path source = folder.shots / "shot.bmp";
-    writeBytes(source, bmpFile(makePicture(24, 16, 1)));
-    setModifiedTime(source, kCaptureTime);
-    fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-
-    const mode_t oldMask = ::umask(022);
-    const bool completed = ProcessScreenshots(action, host);
-    ::umask(oldMask);
-
-    ASSERT_TRUE(completed);
-    EXPECT_TRUE(fs::exists(source));
-    EXPECT_EQ(permissions(targetOf(action, "shot.bmp")),
-              action == ProcessingAction::Move ? 0444u : 0644u);
-    EXPECT_EQ(modifiedTime(targetOf(action, "shot.bmp")), kCaptureTime);
 }
 
 TEST_P(CaptureTime, IdenticalTargetKeepsItsOwnTime) {

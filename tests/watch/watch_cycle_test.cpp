@@ -53,12 +53,25 @@ const Calls kAllChecks{kConvert, kConvertMove, kMove};
 const Calls kConverting = busyThenIdle(ProcessingAction::Convert);
 const Calls kMoving = busyThenIdle(ProcessingAction::Move);
 
+// The warnings as users read them.
+constexpr char kUtFolderGone[] =
+    "The UT2004 folder isn't valid anymore!\rPlease respecify a valid UT2004 directory!";
+constexpr char kCopyFolderGone[] = "The Copy Screenshots to folder isn't valid anymore!\rPlease "
+                                   "respecify a valid Copy To Screenshot directory!";
+constexpr char kConvertFailure[] =
+    "An error occured while Converting,\rconverting has stopped, please check if there's enough "
+    "Disk Space or that file isn't in use!";
+constexpr char kMoveFailure[] =
+    "An error occured while trying to move the file!\rConverting has stopped, Please check for "
+    "diskspace and see if file isn't in use!";
+
 Calls folderFailure(const char* text) {
     return {"stop timer", "tray delete", "show window", std::string("warning (flag set): ") + text};
 }
 
 Calls runFailure(ProcessingAction action) {
-    return {std::string("warning (flag clear): ") + runFailureText(action)};
+    return {std::string("warning (flag clear): ") +
+            (action == ProcessingAction::Move ? kMoveFailure : kConvertFailure)};
 }
 
 class Cycle : public testing::TestWithParam<CycleCase> {
@@ -216,23 +229,22 @@ INSTANTIATE_TEST_SUITE_P(
                   join({{kPresent, kAbsent}, kAllChecks}),
                   false,
                   false},
-        CycleCase{
-            "GameExecutableMissing",
-            kConvertAction,
-            Folder::Missing,
-            Folder::Valid,
-            Shots::OneBitmap,
-            {true, false, false},
-            join({{kPresent, kAbsent, kConvert}, folderFailure(kUtFolderInvalidText), {kAbsent}}),
-            false,
-            false},
+        CycleCase{"GameExecutableMissing",
+                  kConvertAction,
+                  Folder::Missing,
+                  Folder::Valid,
+                  Shots::OneBitmap,
+                  {true, false, false},
+                  join({{kPresent, kAbsent, kConvert}, folderFailure(kUtFolderGone), {kAbsent}}),
+                  false,
+                  false},
         CycleCase{"GameFolderEmptyText",
                   kMoveAction,
                   Folder::EmptyText,
                   Folder::Valid,
                   Shots::OneBitmap,
                   {true, false},
-                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kUtFolderInvalidText)}),
+                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kUtFolderGone)}),
                   false,
                   false},
         CycleCase{"GameFolderCheckedBeforeCopyFolder",
@@ -241,27 +253,26 @@ INSTANTIATE_TEST_SUITE_P(
                   Folder::EmptyText,
                   Shots::OneBitmap,
                   {true, false},
-                  join({{kPresent, kAbsent, kConvert, kConvertMove},
-                        folderFailure(kUtFolderInvalidText)}),
+                  join({{kPresent, kAbsent, kConvert, kConvertMove}, folderFailure(kUtFolderGone)}),
                   false,
                   false},
-        CycleCase{"ConvertMoveEmptyCopyFolderText",
-                  kConvertMoveAction,
-                  Folder::Valid,
-                  Folder::EmptyText,
-                  Shots::OneBitmap,
-                  {true, false},
-                  join({{kPresent, kAbsent, kConvert, kConvertMove},
-                        folderFailure(kCopyFolderInvalidText)}),
-                  false,
-                  false},
+        CycleCase{
+            "ConvertMoveEmptyCopyFolderText",
+            kConvertMoveAction,
+            Folder::Valid,
+            Folder::EmptyText,
+            Shots::OneBitmap,
+            {true, false},
+            join({{kPresent, kAbsent, kConvert, kConvertMove}, folderFailure(kCopyFolderGone)}),
+            false,
+            false},
         CycleCase{"MoveCopyFolderMissing",
                   kMoveAction,
                   Folder::Valid,
                   Folder::Missing,
                   Shots::OneBitmap,
                   {true, false},
-                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kCopyFolderInvalidText)}),
+                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kCopyFolderGone)}),
                   false,
                   false},
         CycleCase{"MoveCopyFolderIsRegularFile",
@@ -270,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Folder::RegularFile,
                   Shots::OneBitmap,
                   {true, false},
-                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kCopyFolderInvalidText)}),
+                  join({{kPresent, kAbsent}, kAllChecks, folderFailure(kCopyFolderGone)}),
                   false,
                   false},
         CycleCase{"ConvertRunFailureClearsFlagBeforeBox",

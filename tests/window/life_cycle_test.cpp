@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::window::test {
@@ -175,6 +176,11 @@ TEST(CreateRecord, FillsTheTrayRecordOnceAndShowsTheLoadedCompression) {
 
 // --- FormClose ----------------------------------------------------------------------
 
+constexpr auto kConvert = ProcessingAction::Convert;
+constexpr auto kConvertMove = ProcessingAction::ConvertMove;
+constexpr auto kMove = ProcessingAction::Move;
+constexpr auto kDisabled = ProcessingAction::Disabled;
+
 enum class Folder { Valid, Missing, EmptyText };
 
 struct CloseCase {
@@ -220,9 +226,17 @@ TEST_P(Close, TestsTheFoldersAppliesTheIntervalAndGoesToTheTrayOrAsks) {
     view.executable = desk.executable;
     view.tray = c.tray;
     TFrmVantrel form(view);
-    desk.writeSettings("firstrun=0\r\n");
+    // The action as the settings file gives it; with none, all four keys read false.
+    const std::pair<const char*, ProcessingAction> keys[] = {{"Convert", kConvert},
+                                                             {"Convertmove", kConvertMove},
+                                                             {"move", kMove},
+                                                             {"disable", kDisabled}};
+    std::string lines = "firstrun=0\r\n";
+    for (const auto& [key, action] : keys)
+        lines += std::string(key) + (c.action == action ? "=1\r\n" : "=0\r\n");
+    desk.writeSettings(lines);
     form.FormCreate();
-    view.select(c.action);
+    ASSERT_EQ(form.selectedAction(), c.action);
     view.edits[Edit::EditUtFolder] = folderText(c.game, desk.game);
     view.edits[Edit::EditCopyScreenshotsFolder] = folderText(c.copy, desk.copyTo);
     view.spinValue = c.spinValue;
@@ -251,10 +265,6 @@ TEST_P(Close, TestsTheFoldersAppliesTheIntervalAndGoesToTheTrayOrAsks) {
     EXPECT_EQ(view.terminated, c.question != nullptr && c.answer != kIdYes);
 }
 
-constexpr auto kConvert = ProcessingAction::Convert;
-constexpr auto kConvertMove = ProcessingAction::ConvertMove;
-constexpr auto kMove = ProcessingAction::Move;
-constexpr auto kDisabled = ProcessingAction::Disabled;
 const Calls kWatching{"hide window", "tray add Enabled: Vantrel", "timer on"};
 
 Calls then(Calls first, const Calls& rest) {
@@ -336,6 +346,32 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   std::nullopt,
                   false,
+                  250},
+        CloseCase{"NoActionSelectedNoAtTheQuestionEndsTheProgram",
+                  std::nullopt,
+                  Folder::EmptyText,
+                  Folder::Missing,
+                  250,
+                  kIdNo,
+                  true,
+                  {"interval 250", "box Warning", "terminate"},
+                  kUtFolderQuestion,
+                  true,
+                  std::nullopt,
+                  false,
+                  250},
+        CloseCase{"NoActionSelectedWithoutATrayMinimisesTheWindow",
+                  std::nullopt,
+                  Folder::Valid,
+                  Folder::EmptyText,
+                  250,
+                  kIdYes,
+                  false,
+                  {"interval 250", "minimize window", "tray add Enabled: Vantrel", "timer on"},
+                  nullptr,
+                  true,
+                  watch::TrayIcon::Enabled,
+                  true,
                   250},
         CloseCase{"InvalidGameFolderNoEndsTheProgram",
                   kMove,

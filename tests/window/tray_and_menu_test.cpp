@@ -3,8 +3,6 @@
 
 #include "scripted_view.h"
 
-#include "watch/processing.h"
-#include "watch/watch_cycle.h"
 #include "window/build_config.h"
 #include "window/options_window.h"
 #include "window/tray_icon_data.h"
@@ -225,21 +223,64 @@ TEST_F(InTheTray, RunAfterALeftClickFindsNoIconAndBringsNoneBack) {
               0);
 }
 
-TEST_F(InTheTray, RunFailureRestoresTheIconBeforeTheWarningAndKeepsWatching) {
-    vantrel::test::writeText(desk.temp.path() / "UT2004" / "ScreenShots" / "bad.bmp", "text");
+// The texts users see, as they read them.
+constexpr char kConvertFailure[] =
+    "An error occured while Converting,\rconverting has stopped, please check if there's enough "
+    "Disk Space or that file isn't in use!";
+constexpr char kMoveFailure[] =
+    "An error occured while trying to move the file!\rConverting has stopped, Please check for "
+    "diskspace and see if file isn't in use!";
+constexpr char kGameFolderGone[] =
+    "The UT2004 folder isn't valid anymore!\rPlease respecify a valid UT2004 directory!";
+constexpr char kCopyFolderGone[] = "The Copy Screenshots to folder isn't valid anymore!\rPlease "
+                                   "respecify a valid Copy To Screenshot directory!";
+
+struct RunFailureCase {
+    const char* name;
+    settings::ProcessingAction action;
+    const char* busyTip;
+    const char* warning;
+};
+
+void PrintTo(const RunFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RunFailure : public InTheTray, public testing::WithParamInterface<RunFailureCase> {};
+
+TEST_P(RunFailure, RestoresTheIconBeforeTheWarningAndKeepsWatching) {
+    const RunFailureCase& c = GetParam();
+    view.select(c.action);
+    view.edits[Edit::EditCopyScreenshotsFolder] = desk.copyTo;
+    // A folder named as a screenshot: it can be neither read nor copied.
+    const std::filesystem::path shots = desk.temp.path() / "UT2004" / "ScreenShots";
+    std::filesystem::create_directory(shots / "bad.bmp");
     view.gameWindows = {true, false};
 
     form.TimerTimer();
     form.TimerTimer();
 
-    EXPECT_EQ(view.calls, (Calls{"tray modify Converting: Converting Screenshots",
+    EXPECT_EQ(view.calls, (Calls{std::string("tray modify Converting: ") + c.busyTip,
                                  "tray modify Enabled: Vantrel", "box Warning"}));
     ASSERT_EQ(view.boxes.size(), 1U);
-    EXPECT_EQ(view.boxes[0].text, watch::kConvertFailureText);
+    EXPECT_EQ(view.boxes[0].caption, "Warning");
+    EXPECT_EQ(view.boxes[0].text, c.warning);
+    // OK and the information icon.
     EXPECT_EQ(view.boxes[0].flags, 0x40U);
     EXPECT_TRUE(view.timerOn);
     EXPECT_EQ(view.shownIcon, watch::TrayIcon::Enabled);
+    EXPECT_TRUE(std::filesystem::exists(shots / "bad.bmp"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, RunFailure,
+    testing::Values(RunFailureCase{"Convert", settings::ProcessingAction::Convert,
+                                   "Converting Screenshots", kConvertFailure},
+                    RunFailureCase{"ConvertMove", settings::ProcessingAction::ConvertMove,
+                                   "Converting Screenshots", kConvertFailure},
+                    RunFailureCase{"Move", settings::ProcessingAction::Move, "Moving Screenshots",
+                                   kMoveFailure}),
+    caseName<RunFailureCase>);
 
 TEST_F(InTheTray, GameFolderGoneAtTheGamesExitStopsAndShowsTheWindow) {
     view.edits[Edit::EditUtFolder] = desk.temp / "gone";
@@ -251,7 +292,7 @@ TEST_F(InTheTray, GameFolderGoneAtTheGamesExitStopsAndShowsTheWindow) {
     EXPECT_EQ(view.calls, (Calls{"timer off", "tray delete", "show window", "box Warning"}));
     ASSERT_EQ(view.boxes.size(), 1U);
     EXPECT_EQ(view.boxes[0].caption, "Warning");
-    EXPECT_EQ(view.boxes[0].text, watch::kUtFolderInvalidText);
+    EXPECT_EQ(view.boxes[0].text, kGameFolderGone);
     EXPECT_EQ(view.boxes[0].flags, 0x40U);
     EXPECT_FALSE(view.timerOn);
     EXPECT_FALSE(view.shownIcon.has_value());
@@ -267,7 +308,9 @@ TEST_F(InTheTray, CopyFolderGoneAtTheGamesExitForMove) {
     form.TimerTimer();
 
     ASSERT_EQ(view.boxes.size(), 1U);
-    EXPECT_EQ(view.boxes[0].text, watch::kCopyFolderInvalidText);
+    EXPECT_EQ(view.boxes[0].caption, "Warning");
+    EXPECT_EQ(view.boxes[0].text, kCopyFolderGone);
+    EXPECT_EQ(view.boxes[0].flags, 0x40U);
     EXPECT_FALSE(view.timerOn);
 }
 

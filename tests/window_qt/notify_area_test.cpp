@@ -3,6 +3,7 @@
 #include "window/qt/notify_area.h"
 #include "window/tray_icon_data.h"
 
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -89,6 +90,8 @@ private slots:
     void clicksArriveAsQueuedMouseMessages_data();
     void clicksArriveAsQueuedMouseMessages();
     void noClicksReportedOnceRemoved();
+    void iconCarriesTheMenuOnlyInAStatusTray_data();
+    void iconCarriesTheMenuOnlyInAStatusTray();
 
 private:
     Pictures pictures_;
@@ -220,6 +223,31 @@ void NotifyAreaTest::noClicksReportedOnceRemoved() {
     emit area.systemTrayIcon().activated(QSystemTrayIcon::Trigger);
     QTest::qWait(50);
     QCOMPARE(notifications->size(), 0);
+}
+
+void NotifyAreaTest::iconCarriesTheMenuOnlyInAStatusTray_data() {
+    QTest::addColumn<bool>("statusTray");
+    QTest::newRow("status tray: the panel shows the menu the icon exports") << true;
+    // There Qt would open the icon's own menu as well as the window's.
+    QTest::newRow("X11 tray: the window opens the menu") << false;
+}
+
+void NotifyAreaTest::iconCarriesTheMenuOnlyInAStatusTray() {
+    QFETCH(bool, statusTray);
+    QWidget window;
+    QMenu menu;
+    NotifyArea area(pictures_, nullptr, [statusTray] { return statusTray; });
+
+    area.setMenu(&menu);
+
+    QCOMPARE(area.inStatusTray(), statusTray);
+    QCOMPARE(area.systemTrayIcon().contextMenu(), statusTray ? &menu : nullptr);
+    // Either way the right button is reported: a status tray may ask the icon for its menu.
+    QVERIFY(area.Shell_NotifyIcon(NotifyIconMessage::Add, filledRecord(&window)));
+    const auto notifications = record(area);
+    emit area.systemTrayIcon().activated(QSystemTrayIcon::Context);
+    QTRY_COMPARE(notifications->size(), 1);
+    QCOMPARE(notifications->front().lParam, vantrel::window::kWmRButtonDown);
 }
 
 QTEST_MAIN(NotifyAreaTest)

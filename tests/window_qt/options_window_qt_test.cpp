@@ -185,11 +185,11 @@ Icon OptionsWindowQtTest::shownIcon() const {
     if (!area.isIconUp())
         return Icon::None;
     const qint64 key = area.systemTrayIcon().icon().cacheKey();
-    if (key == window_->imgIconEnabled->icon().cacheKey())
+    if (key == window_->imgIconEnabled->trayIcon().cacheKey())
         return Icon::Enabled;
-    if (key == window_->ImgIconConverting->icon().cacheKey())
+    if (key == window_->ImgIconConverting->trayIcon().cacheKey())
         return Icon::Converting;
-    if (key == window_->ImgIconDisabled->icon().cacheKey())
+    if (key == window_->ImgIconDisabled->trayIcon().cacheKey())
         return Icon::Disabled;
     return Icon::None;
 }

@@ -11,13 +11,21 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QColor>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <optional>
 
 using vantrel::window::qt::OptionsWindowQt;
 
@@ -31,9 +39,15 @@ private slots:
     void captionsNeverCutOff();
     void windowFrameAndSize();
     void tabVisitsTheFocusableControlsInOrder();
+    void tabIntoTheActionGroupLandsOnTheCheckedButton_data();
+    void tabIntoTheActionGroupLandsOnTheCheckedButton();
     void shownOnlyEditsAndLabelsTakeNoFocus();
     void headingsAndLinksAreUnderlined();
+    void linksStayReadableOnAnyWindowBackground_data();
+    void linksStayReadableOnAnyWindowBackground();
     void iconImagesStayHidden();
+    void trayIconsCarryTheBadgeDrawnAtEverySize_data();
+    void trayIconsCarryTheBadgeDrawnAtEverySize();
     void timerAndMenuAsCreated();
     void linksCarryTheMakersAddresses();
 };
@@ -208,6 +222,53 @@ void WindowTest::tabVisitsTheFocusableControlsInOrder() {
     QCOMPARE(visited, expected);
 }
 
+void WindowTest::tabIntoTheActionGroupLandsOnTheCheckedButton_data() {
+    QTest::addColumn<QString>("checked"); // empty: none, as after a file with four keys false
+    QTest::addColumn<QString>("reached");
+
+    QTest::newRow("Convert") << "RadButConvertSreenshots"
+                             << "RadButConvertSreenshots";
+    QTest::newRow("ConvertMove") << "RadButCopyConvertSreenshots"
+                                 << "RadButCopyConvertSreenshots";
+    QTest::newRow("Move") << "RadButCopySreenshots"
+                          << "RadButCopySreenshots";
+    QTest::newRow("Disabled") << "RadButDisabled"
+                              << "RadButDisabled";
+    QTest::newRow("none checked: the first button") << QString() << "RadButConvertSreenshots";
+}
+
+void WindowTest::tabIntoTheActionGroupLandsOnTheCheckedButton() {
+    QFETCH(QString, checked);
+    QFETCH(QString, reached);
+    OptionsWindowQt window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The focus was in the group before the selection changed, on its first button.
+    window.RadButConvertSreenshots->setFocus();
+    QCOMPARE(QApplication::focusWidget(), window.RadButConvertSreenshots);
+    for (vantrel::window::qt::RadioButton* button :
+         {window.RadButConvertSreenshots, window.RadButCopyConvertSreenshots,
+          window.RadButCopySreenshots, window.RadButDisabled})
+        button->setCheckedState(button->objectName() == checked);
+    const std::optional<vantrel::settings::ProcessingAction> action =
+        window.logic().selectedAction();
+    QCOMPARE(action.has_value(), !checked.isEmpty());
+
+    // Tab from the window itself, where the slider leaves the focus...
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), reached);
+    // ...and Shift+Tab from the control after the group.
+    window.ButBrowseUtFolder->setFocus();
+    QTest::keyClick(window.ButBrowseUtFolder, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), reached);
+
+    // Space there keeps the action in force; with none, it picks the first.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(window.logic().selectedAction(),
+             action.value_or(vantrel::settings::ProcessingAction::Convert));
+}
+
 void WindowTest::shownOnlyEditsAndLabelsTakeNoFocus() {
     OptionsWindowQt window;
     for (QWidget* widget : std::initializer_list<QWidget*>{
@@ -240,6 +301,55 @@ void WindowTest::headingsAndLinksAreUnderlined() {
     }
 }
 
+void WindowTest::linksStayReadableOnAnyWindowBackground_data() {
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("link");
+    QTest::addColumn<QColor>("shown");
+
+    QTest::newRow("light window: blue") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black)
+                                        << QColor(0x00, 0x57, 0xae) << QColor(0, 0, 255);
+    QTest::newRow("white window with its own link colour: still blue")
+        << QColor(Qt::white) << QColor(Qt::black) << QColor(0x29, 0x80, 0xb9) << QColor(0, 0, 255);
+    QTest::newRow("dark window: the palette's link colour")
+        << QColor(0x31, 0x36, 0x3b) << QColor(0xef, 0xf0, 0xf1) << QColor(0x1d, 0x99, 0xf3)
+        << QColor(0x1d, 0x99, 0xf3);
+    QTest::newRow("black window: the palette's link colour")
+        << QColor(Qt::black) << QColor(Qt::white) << QColor(0x8a, 0xb4, 0xf8)
+        << QColor(0x8a, 0xb4, 0xf8);
+}
+
+void WindowTest::linksStayReadableOnAnyWindowBackground() {
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QFETCH(QColor, link);
+    QFETCH(QColor, shown);
+
+    OptionsWindowQt options;
+    QPalette palette = options.palette();
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Link, link);
+    // As a desktop theme changes while the window lives.
+    options.setPalette(palette);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+
+    for (vantrel::window::qt::LinkLabel* label : {options.WEBLabel1, options.WEBLabel2}) {
+        QCOMPARE(label->palette().color(QPalette::WindowText), shown);
+        // The underline is drawn in the text's colour, one solid line.
+        const QImage picture = label->grab().toImage();
+        bool painted = false;
+        for (int y = 0; y < picture.height() && !painted; ++y) {
+            for (int x = 0; x < picture.width() && !painted; ++x)
+                painted = picture.pixelColor(x, y) == shown;
+        }
+        QVERIFY2(painted, qPrintable(label->objectName()));
+    }
+    // The other labels keep the window's own text colour.
+    QCOMPARE(options.Label1->palette().color(QPalette::WindowText), text);
+}
+
 void WindowTest::iconImagesStayHidden() {
     OptionsWindowQt window;
     window.show();
@@ -256,6 +366,46 @@ void WindowTest::iconImagesStayHidden() {
     QVERIFY(pictures[0] != pictures[1]);
     QVERIFY(pictures[0] != pictures[2]);
     QVERIFY(pictures[1] != pictures[2]);
+}
+
+void WindowTest::trayIconsCarryTheBadgeDrawnAtEverySize_data() {
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("watching") << "imgIconEnabled"
+                              << "enabled";
+    QTest::newRow("busy") << "ImgIconConverting"
+                          << "converting";
+    QTest::newRow("disabled") << "ImgIconDisabled"
+                              << "disabled";
+}
+
+void WindowTest::trayIconsCarryTheBadgeDrawnAtEverySize() {
+    QFETCH(QString, image);
+    QFETCH(QString, badge);
+    OptionsWindowQt window;
+    const auto* icon = window.findChild<vantrel::window::qt::IconImage*>(image);
+    QVERIFY(icon);
+    const QIcon& tray = icon->trayIcon();
+
+    QList<QSize> sizes = tray.availableSizes();
+    std::sort(sizes.begin(), sizes.end(),
+              [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+    QCOMPARE(
+        sizes,
+        (QList<QSize>{
+            {16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {96, 96}, {128, 128}}));
+    // At 32 pixels the tray shows the image's own picture...
+    QCOMPARE(tray.pixmap(32, 32).toImage(), icon->icon().pixmap(32, 32).toImage());
+    // ...and at each other size the badge as drawn for it, not a scaled copy.
+    for (const QSize& size : sizes) {
+        if (size.width() == 32)
+            continue;
+        const QImage drawn(QStringLiteral(":/icons/tray/%1-%2.png").arg(badge).arg(size.width()));
+        QCOMPARE(drawn.size(), size);
+        // Compared as a pixmap keeps them: with premultiplied alpha.
+        QCOMPARE(tray.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 void WindowTest::timerAndMenuAsCreated() {

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <poll.h>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,41 +34,73 @@ struct Options {
     bool png = false; // the format of the game's current patch; BMP before it
 };
 
-int usage() {
-    std::fprintf(
-        stderr,
-        "usage: fake-ut2004 FOLDER [--shots N] [--size WxH] [--seconds S] [--format F]\n"
-        "Lays out FOLDER as a UT2004 folder with N new screenshots and shows the\n"
-        "game's window; closing it (or S seconds) is the game's exit. F is bmp (the\n"
-        "default, as versions before patch 3374 save them) or png (patch 3374 and later).\n");
-    return 2;
+constexpr const char* kUsage =
+    "usage: fake-ut2004 FOLDER [--shots N] [--size WxH] [--seconds S] [--format F]\n"
+    "       fake-ut2004 --help\n"
+    "\n"
+    "A stand-in for Unreal Tournament 2004, to try Vantrel without the game. It lays\n"
+    "out FOLDER as a game folder (System/UT2004.exe and ScreenShots/), takes N new\n"
+    "screenshots and shows a window of the game's class. Closing the window quits\n"
+    "the game, and so does the end of S seconds.\n"
+    "\n"
+    "  --shots N     screenshots to take, 0 or more (default 5)\n"
+    "  --size WxH    their size in pixels, at most 8192x8192 (default 1024x768)\n"
+    "  --seconds S   quit after S seconds (default 0: only when the window closes)\n"
+    "  --format F    bmp (the default, as versions before patch 3374 save them)\n"
+    "                or png (patch 3374 and later)\n"
+    "  --help        show this text and exit\n";
+
+enum class Parsed { Run, Help, Wrong };
+
+// A whole argument as a number, with nothing before or after it.
+bool number(const char* text, int& value) {
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    return error == std::errc() && stop == end && stop != text;
 }
 
-bool parse(int argc, char** argv, Options& o) {
-    if (argc < 2)
-        return false;
-    o.folder = argv[1];
-    for (int i = 2; i < argc; ++i) {
+Parsed parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return Parsed::Help;
+    }
+    bool haveFolder = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg.empty() || arg[0] != '-') {
+            if (haveFolder || arg.empty())
+                return Parsed::Wrong;
+            o.folder = arg;
+            haveFolder = true;
+            continue;
+        }
+        // Every option takes a value; anything else starting with "-" is
+        // refused rather than taken for a folder.
         if (i + 1 >= argc)
-            return false;
+            return Parsed::Wrong;
         const char* value = argv[++i];
-        if (arg == "--shots")
-            o.shots = std::atoi(value);
-        else if (arg == "--seconds")
-            o.seconds = std::atoi(value);
-        else if (arg == "--format") {
+        if (arg == "--shots") {
+            if (!number(value, o.shots))
+                return Parsed::Wrong;
+        } else if (arg == "--seconds") {
+            if (!number(value, o.seconds))
+                return Parsed::Wrong;
+        } else if (arg == "--format") {
             if (std::strcmp(value, "png") != 0 && std::strcmp(value, "bmp") != 0)
-                return false;
+                return Parsed::Wrong;
             o.png = std::strcmp(value, "png") == 0;
         } else if (arg == "--size") {
-            if (std::sscanf(value, "%dx%d", &o.width, &o.height) != 2)
-                return false;
-        } else
-            return false;
+            const char* x = std::strchr(value, 'x');
+            if (x == nullptr || !number(std::string(value, x).c_str(), o.width) ||
+                !number(x + 1, o.height))
+                return Parsed::Wrong;
+        } else {
+            return Parsed::Wrong;
+        }
     }
-    return o.shots >= 0 && o.width > 0 && o.height > 0 && o.width <= 8192 && o.height <= 8192 &&
-           o.seconds >= 0;
+    const bool valid = haveFolder && o.shots >= 0 && o.width > 0 && o.height > 0 &&
+                       o.width <= 8192 && o.height <= 8192 && o.seconds >= 0;
+    return valid ? Parsed::Run : Parsed::Wrong;
 }
 
 void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
@@ -196,6 +230,43 @@ void setProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_a
                         static_cast<std::uint32_t>(count), data);
 }
 
+// The window's lines of text, white on the window's blue.
+constexpr const char* kLines[] = {
+    "Unreal Tournament 2004 (fake-ut2004, a stand-in for the game)",
+    "Close this window to quit the game.",
+};
+
+// A graphics context that draws text in a core X font: a large one where the
+// server has it, else "fixed", which every server (Xvfb too) builds in.
+xcb_gcontext_t textContext(xcb_connection_t* c, xcb_screen_t* screen, xcb_window_t w) {
+    const xcb_font_t font = xcb_generate_id(c);
+    for (const char* name : {"-misc-fixed-bold-r-normal--18-*-*-*-*-*-iso8859-1", "fixed"}) {
+        const auto cookie =
+            xcb_open_font_checked(c, font, static_cast<std::uint16_t>(std::strlen(name)), name);
+        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            std::free(error);
+            continue;
+        }
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        const std::uint32_t values[] = {screen->white_pixel, 0x203040, font};
+        xcb_create_gc(c, gc, w, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_FONT, values);
+        xcb_close_font(c, font);
+        return gc;
+    }
+    return XCB_NONE;
+}
+
+void drawText(xcb_connection_t* c, xcb_window_t w, xcb_gcontext_t gc) {
+    if (gc == XCB_NONE)
+        return;
+    std::int16_t y = 40;
+    for (const char* line : kLines) {
+        xcb_image_text_8(c, static_cast<std::uint8_t>(std::strlen(line)), w, gc, 24, y, line);
+        y = static_cast<std::int16_t>(y + 32);
+    }
+    xcb_flush(c);
+}
+
 int runWindow(const Options& o) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
@@ -204,7 +275,8 @@ int runWindow(const Options& o) {
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t w = xcb_generate_id(c);
-    const std::uint32_t values[] = {0x203040, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    const std::uint32_t values[] = {0x203040,
+                                    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 640, 480, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -216,6 +288,7 @@ int runWindow(const Options& o) {
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
     setProperty(c, w, protocols, XCB_ATOM_ATOM, 32, &deleteWindow, 1);
+    const xcb_gcontext_t text = textContext(c, screen, w);
     xcb_map_window(c, w);
     xcb_flush(c);
     std::printf("ready\n");
@@ -231,6 +304,9 @@ int runWindow(const Options& o) {
                 const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
                 if (m->type == protocols && m->data.data32[0] == deleteWindow)
                     open = false;
+            } else if (type == XCB_EXPOSE) {
+                if (reinterpret_cast<xcb_expose_event_t*>(e)->count == 0)
+                    drawText(c, w, text);
             } else if (type == XCB_DESTROY_NOTIFY) {
                 open = false;
             }
@@ -247,6 +323,8 @@ int runWindow(const Options& o) {
         if (open)
             poll(&pfd, 1, wait);
     }
+    if (text != XCB_NONE)
+        xcb_free_gc(c, text);
     xcb_destroy_window(c, w);
     xcb_flush(c);
     xcb_disconnect(c);
@@ -258,8 +336,16 @@ int runWindow(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o))
-        return usage();
+    switch (parse(argc, argv, o)) {
+    case Parsed::Help:
+        std::fputs(kUsage, stdout);
+        return 0;
+    case Parsed::Wrong:
+        std::fputs(kUsage, stderr);
+        return 2;
+    case Parsed::Run:
+        break;
+    }
     if (!layOut(o)) {
         std::fprintf(stderr, "fake-ut2004: cannot lay out %s\n", o.folder.c_str());
         return 1;

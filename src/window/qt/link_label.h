@@ -11,6 +11,7 @@ namespace vantrel::window::qt {
 
 // A blue, underlined label that opens its address when the left button is released
 // over it. Pressing on it, moving off and releasing opens nothing; so does the right button.
+// On a dark window, where blue text cannot be read, it takes the palette's link colour.
 class LinkLabel : public QLabel {
     Q_OBJECT
 
@@ -26,10 +27,13 @@ public:
     void setUrlOpener(UrlOpener opener);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showInLinkColour();
+
     QString address_;
     UrlOpener opener_;
 };

@@ -1,5 +1,8 @@
 #include "window/qt/notify_area.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 #include <utility>
@@ -28,8 +31,18 @@ std::uint32_t mouseMessageOf(QSystemTrayIcon::ActivationReason reason) {
 
 } // namespace
 
-NotifyArea::NotifyArea(IconOf iconOf, QObject* parent)
-    : QObject(parent), iconOf_(std::move(iconOf)), tray_(new QSystemTrayIcon(this)) {
+bool statusTrayPresent() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() &&
+           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+NotifyArea::NotifyArea(IconOf iconOf, QObject* parent, const std::function<bool()>& statusTray)
+    : QObject(parent), iconOf_(std::move(iconOf)), tray_(new QSystemTrayIcon(this)),
+      // Asked when Qt makes its own choice, as the icon is made.
+      statusTray_(statusTray()) {
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 const std::uint32_t mouse = mouseMessageOf(reason);
@@ -47,6 +60,11 @@ NotifyArea::NotifyArea(IconOf iconOf, QObject* parent)
 }
 
 NotifyArea::~NotifyArea() = default;
+
+void NotifyArea::setMenu(QMenu* menu) {
+    if (statusTray_)
+        tray_->setContextMenu(menu);
+}
 
 bool NotifyArea::Shell_NotifyIcon(NotifyIconMessage message, const NotifyIconData& data) {
     const bool same = up_ && window_ == data.hWnd && id_ == data.uID;

@@ -8,9 +8,16 @@
 #include <cstdint>
 #include <functional>
 
+class QMenu;
 class QSystemTrayIcon;
 
 namespace vantrel::window::qt {
+
+// Whether Qt puts tray icons into a status tray (a StatusNotifierItem host, as KDE,
+// Xfce and GNOME with its AppIndicator extension run) rather than an X11 (XEmbed) one.
+// On X11 it does when a StatusNotifierWatcher runs on the session bus; away from X11
+// there is no other kind of tray.
+bool statusTrayPresent();
 
 // The notification area, holding at most one icon, the program's, as one
 // QSystemTrayIcon driven by the window's tray record. Adding shows it, changing sets
@@ -25,10 +32,20 @@ public:
     // The picture of each of the record's icons.
     using IconOf = std::function<QIcon(watch::TrayIcon)>;
 
-    explicit NotifyArea(IconOf iconOf, QObject* parent = nullptr);
+    // `statusTray` tells, as the icon is made, whether it goes to a status tray.
+    explicit NotifyArea(IconOf iconOf, QObject* parent = nullptr,
+                        const std::function<bool()>& statusTray = statusTrayPresent);
     ~NotifyArea() override;
 
     bool Shell_NotifyIcon(NotifyIconMessage message, const NotifyIconData& data);
+
+    // The menu of the icon's right button. A status tray shows it itself, from the menu
+    // the icon exports over D-Bus, and Qt exports one only for an icon that has a context
+    // menu: there the icon carries `menu`. An X11 tray reports the right button and the
+    // window pops the menu up, so there the icon carries none (Qt would pop it up itself
+    // as well).
+    void setMenu(QMenu* menu);
+    bool inStatusTray() const { return statusTray_; }
 
     bool isIconUp() const { return up_; }
     QSystemTrayIcon& systemTrayIcon() const { return *tray_; }
@@ -43,6 +60,7 @@ signals:
 private:
     IconOf iconOf_;
     QSystemTrayIcon* tray_;
+    bool statusTray_;
     bool up_ = false;
     WindowHandle window_ = nullptr;
     std::uint32_t id_ = 0;

@@ -9,6 +9,7 @@
 #include "window/qt/radio_button.h"
 #include "window/qt/spin_edit.h"
 #include "window/qt/track_bar.h"
+#include "window/window_place.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -95,8 +96,17 @@ QLineEdit* readOnlyEdit(QWidget* parent, const QString& text = {}) {
     return edit;
 }
 
-QIcon trayIcon(const char* file) {
-    return QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(file));
+// One of the three tray icons on its hidden image: the image holds its 32-pixel picture, and
+// the tray also gets the badge drawn at the other sizes trays ask for.
+void putTrayIcon(IconImage* image, const char* name) {
+    const QString badge = QString::fromLatin1(name);
+    const QIcon picture(QStringLiteral(":/icons/") + badge + QStringLiteral(".ico"));
+    image->setIcon(picture);
+    QIcon tray = picture;
+    for (const int size : {16, 22, 24, 48, 64, 96, 128})
+        tray.addFile(QStringLiteral(":/icons/tray/%1-%2.png").arg(badge).arg(size),
+                     QSize(size, size));
+    image->setTrayIcon(tray);
 }
 
 } // namespace
@@ -110,9 +120,10 @@ OptionsWindowQt::OptionsWindowQt(QWidget* parent)
     setFont(windowFont());
     setFixedSize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - kClientWidth) / 2,
-             area.top() + (area.height() - kClientHeight) / 2);
+        const QRect area = screen->availableGeometry();
+        const ScreenPoint place = centredPlace(kClientWidth, kClientHeight,
+                                               {area.x(), area.y(), area.width(), area.height()});
+        move(place.left, place.top);
     }
 
     buildActionGroup();
@@ -176,9 +187,9 @@ void OptionsWindowQt::buildRequiredSettings() {
                                "ButBrowseUtFolder", 336, 40, 25, 15);
 
     imgIconEnabled = placed(new IconImage(GroupBox2), "imgIconEnabled", 289, 64, 32, 32);
-    imgIconEnabled->setIcon(trayIcon("enabled.ico"));
+    putTrayIcon(imgIconEnabled, "enabled");
     ImgIconConverting = placed(new IconImage(GroupBox2), "ImgIconConverting", 329, 64, 32, 32);
-    ImgIconConverting->setIcon(trayIcon("converting.ico"));
+    putTrayIcon(ImgIconConverting, "converting");
 
     lblTimerInterval = autoSizedLabel(
         new QLabel(QStringLiteral("Unreal tournament 2004 Running Check Timer interval:"),
@@ -188,7 +199,7 @@ void OptionsWindowQt::buildRequiredSettings() {
     SpinEditTimerInterVal->setValue(250);
 
     ImgIconDisabled = placed(new IconImage(GroupBox2), "ImgIconDisabled", 289, 104, 32, 32);
-    ImgIconDisabled->setIcon(trayIcon("disabled.ico"));
+    putTrayIcon(ImgIconDisabled, "disabled");
 
     lblScreenshotsfolder =
         autoSizedLabel(new QLabel(QStringLiteral("Copy Screenshots to Folder:"), GroupBox2),
@@ -299,7 +310,9 @@ bool OptionsWindowQt::eventFilter(QObject* watched, QEvent* event) {
 
 void OptionsWindowQt::wireEvents() {
     notifyArea_ =
-        new NotifyArea([this](watch::TrayIcon icon) { return imageOf(icon)->icon(); }, this);
+        new NotifyArea([this](watch::TrayIcon icon) { return imageOf(icon)->trayIcon(); }, this);
+    // A status tray shows the menu itself; on an X11 tray, WMTrayIcon pops it up.
+    notifyArea_->setMenu(PopupMenu);
     connect(notifyArea_, &NotifyArea::notification, this,
             [this](WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                    std::uint32_t lParam) {
@@ -476,7 +489,10 @@ void OptionsWindowQt::notifyIcon(NotifyIconMessage message, const NotifyIconData
 }
 
 void OptionsWindowQt::popupMenuAtCursor() {
-    PopupMenu->popup(QCursor::pos());
+    // A tray that has already opened the menu (an X11 tray opens an icon's own menu
+    // itself) leaves it where it is.
+    if (!PopupMenu->isVisible())
+        PopupMenu->popup(QCursor::pos());
 }
 
 void OptionsWindowQt::setTimerEnabled(bool enabled) {

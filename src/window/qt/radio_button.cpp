@@ -2,6 +2,10 @@
 
 namespace vantrel::window::qt {
 
+RadioButton::RadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+    connect(this, &QAbstractButton::toggled, this, [this] { putTabStopOnChecked(); });
+}
+
 void RadioButton::setCheckedState(bool checked) {
     if (checked || !isChecked()) {
         setChecked(checked);
@@ -11,6 +15,31 @@ void RadioButton::setCheckedState(bool checked) {
     setAutoExclusive(false);
     setChecked(false);
     setAutoExclusive(true);
+}
+
+void RadioButton::focusInEvent(QFocusEvent* event) {
+    // Qt makes the button that takes the focus the group's only Tab stop.
+    QRadioButton::focusInEvent(event);
+    putTabStopOnChecked();
+}
+
+void RadioButton::putTabStopOnChecked() {
+    if (parentWidget() == nullptr)
+        return;
+    const QList<RadioButton*> group =
+        parentWidget()->findChildren<RadioButton*>(Qt::FindDirectChildrenOnly);
+    if (group.isEmpty())
+        return;
+    RadioButton* stop = group.front();
+    for (RadioButton* button : group) {
+        if (button->isChecked()) {
+            stop = button;
+            break;
+        }
+    }
+    // Still reached by a click, and by the arrow keys within the group.
+    for (RadioButton* button : group)
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 } // namespace vantrel::window::qt

@@ -4,7 +4,7 @@
 // with no temporary file. A run that only stopped is a live writer, whose
 // temporary file another run leaves alone.
 
-#include "fixtures.h"
+#include "crash_layout.h"
 
 #include "platform/file_system.h"
 #include "support/child_process.h"
@@ -33,60 +33,10 @@ using vantrel::test::ChildOptions;
 using vantrel::test::ChildProcess;
 using vantrel::test::folderContents;
 using vantrel::test::modifiedTime;
-using vantrel::test::setModifiedTime;
-using Contents = std::map<std::string, std::string>;
 
-constexpr std::int64_t kSecond = 1'000'000'000;
 constexpr auto kPatience = 60s;
 // Kills from outside per action, spread over the length of a run.
 constexpr int kTimedKills = 30;
-// Steps of one written target: temporary created, written, published, done.
-constexpr long kStepsPerTarget = 4;
-
-struct Shot {
-    const char* name;
-    int width; // 0: an empty file
-    int height;
-};
-
-constexpr Shot kShots[] = {{"Shot00001.bmp", 64, 48},
-                           {"Shot00002.bmp", 33, 17},
-                           {"empty.bmp", 0, 0},
-                           {"Shot00003.bmp", 120, 90},
-                           {"shot00004.BMP", 16, 16}};
-
-Bytes shotContent(std::size_t index) {
-    const Shot& shot = kShots[index];
-    return shot.width == 0
-               ? Bytes{}
-               : bmpFile(makePicture(shot.width, shot.height, static_cast<unsigned>(index)));
-}
-
-std::string targetName(ProcessingAction action, const std::string& entry) {
-    return action == ProcessingAction::Move ? entry : jpegName(entry);
-}
-
-// A game folder holding the screenshots, each with its own capture time.
-struct Layout {
-    Layout() {
-        for (std::size_t i = 0; i < std::size(kShots); ++i) {
-            writeBytes(folder.shots / kShots[i].name, shotContent(i));
-            setModifiedTime(folder.shots / kShots[i].name, timeOf(i));
-        }
-    }
-    static std::int64_t timeOf(std::size_t index) {
-        // Each screenshot a second younger than the one before.
-        return kCaptureTime + static_cast<std::int64_t>(index) * kSecond;
-    }
-    fs::path targetFolder(ProcessingAction action) const {
-        return action == ProcessingAction::Convert ? folder.shots : folder.copyTo;
-    }
-    std::pair<Contents, Contents> snapshot() const {
-        return {folderContents(folder.shots), folderContents(folder.copyTo)};
-    }
-
-    GameFolder folder;
-};
 
 std::vector<std::string> runArguments(ProcessingAction action, const GameFolder& folder,
                                       const std::vector<std::string>& extra = {}) {
@@ -123,14 +73,6 @@ CleanRun runToEnd(ProcessingAction action, const GameFolder& folder) {
     const std::optional<int> status = run.waitFor(kPatience);
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     return result;
-}
-
-int temporariesIn(const Contents& contents) {
-    int count = 0;
-    for (const auto& [name, content] : contents) {
-        count += platform::isTemporaryName(name) ? 1 : 0;
-    }
-    return count;
 }
 
 struct Figures {
