@@ -110,9 +110,9 @@ int main(int argc, char** argv) {
     std::uintmax_t bmpBytes = 0;
     std::uintmax_t pngBytes = 0;
     for (int p = 0; p < pictures; ++p) {
-        const auto bgr = vantrel::bench::makeScreenshot(static_cast<std::uint32_t>(p + 1));
-        const auto bmp = vantrel::bench::bmpFile(bgr);
-        const auto png = vantrel::bench::pngFile(bgr);
+        const auto shot = vantrel::bench::makeScreenshot(static_cast<std::uint32_t>(p + 1));
+        const auto bmp = vantrel::bench::bmpFile(shot);
+        const auto png = vantrel::bench::pngFile(shot);
         writeFile(folder / ("Shot" + std::to_string(p) + ".bmp"), bmp);
         writeFile(folder / ("Shot" + std::to_string(p) + ".png"), png);
         bmpBytes += bmp.size();

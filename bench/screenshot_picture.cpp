@@ -31,22 +31,27 @@ std::uint8_t clampByte(int v) {
 
 } // namespace
 
-std::vector<std::uint8_t> makeScreenshot(std::uint32_t seed) {
+Screenshot makeScreenshot(std::uint32_t seed, int width, int height) {
     Random random(seed * 2654435761u + 12345u);
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    const int horizon = kHeight / 3 + random.below(kHeight / 3);
+    Screenshot picture{width, height, {}};
+    picture.bgr.resize(static_cast<std::size_t>(width) * height * 3);
+    std::vector<std::uint8_t>& bgr = picture.bgr;
+    // Shapes, lines and glyphs keep their share of the picture at any size.
+    const auto offset = [width](int pixels) { return pixels * width / kWidth; };
+    const auto scaled = [&](int pixels) { return std::max(1, offset(pixels)); };
+    const int horizon = height / 3 + random.below(std::max(1, height / 3));
     const int skyHue = random.below(60);
-    for (int y = 0; y < kHeight; ++y) {
-        std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * kWidth * 3;
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
             const int noise = static_cast<int>(random.next() & 31) - 16;
             int r, g, b;
             if (y < horizon) {
                 r = 40 + skyHue + y * 80 / horizon + noise / 4;
                 g = 70 + y * 100 / horizon + noise / 4;
-                b = 160 + x * 60 / kWidth + noise / 4;
+                b = 160 + x * 60 / width + noise / 4;
             } else {
-                const int depth = (y - horizon) * 255 / (kHeight - horizon);
+                const int depth = (y - horizon) * 255 / std::max(1, height - horizon);
                 r = 90 + depth / 3 + ((x / 7 + y / 5) % 9) * 3 + noise;
                 g = 70 + depth / 4 + noise;
                 b = 40 + ((x ^ y) & 15) + noise;
@@ -57,9 +62,9 @@ std::vector<std::uint8_t> makeScreenshot(std::uint32_t seed) {
         }
     }
     auto fill = [&](int x0, int y0, int w, int h, int r, int g, int b, int grain) {
-        for (int y = std::max(0, y0); y < std::min(kHeight, y0 + h); ++y) {
-            std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * kWidth * 3;
-            for (int x = std::max(0, x0); x < std::min(kWidth, x0 + w); ++x) {
+        for (int y = std::max(0, y0); y < std::min(height, y0 + h); ++y) {
+            std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * width * 3;
+            for (int x = std::max(0, x0); x < std::min(width, x0 + w); ++x) {
                 const int n = grain ? random.below(2 * grain + 1) - grain : 0;
                 const int shade = (x - x0) * 40 / std::max(1, w);
                 row[x * 3] = clampByte(b + n - shade);
@@ -69,31 +74,34 @@ std::vector<std::uint8_t> makeScreenshot(std::uint32_t seed) {
         }
     };
     for (int i = 0; i < 40; ++i) {
-        fill(random.below(kWidth), random.below(kHeight), 20 + random.below(300),
-             20 + random.below(300), random.below(256), random.below(256), random.below(256), 12);
+        fill(random.below(width), random.below(height), scaled(20 + random.below(300)),
+             scaled(20 + random.below(300)), random.below(256), random.below(256),
+             random.below(256), 12);
     }
     for (int i = 0; i < 60; ++i) {
         const bool across = random.below(2) == 0;
-        fill(random.below(kWidth), random.below(kHeight), across ? 200 + random.below(600) : 2,
-             across ? 2 : 200 + random.below(400), 230, 230, 230, 0);
+        fill(random.below(width), random.below(height),
+             across ? scaled(200 + random.below(600)) : scaled(2),
+             across ? scaled(2) : scaled(200 + random.below(400)), 230, 230, 230, 0);
     }
-    // HUD: rows of glyph-sized blocks, 1 or 2 pixels wide strokes.
+    // HUD: rows of glyph-sized blocks, 1 or 2 pixels wide strokes at full HD.
     for (int line = 0; line < 6; ++line) {
-        const int y0 = 20 + line * 22;
+        const int y0 = offset(20 + line * 22);
         for (int glyph = 0; glyph < 40; ++glyph) {
-            const int x0 = 20 + glyph * 11;
+            const int x0 = offset(20 + glyph * 11);
             for (int stroke = 0; stroke < 4; ++stroke) {
-                fill(x0 + random.below(8), y0 + random.below(12), 1 + random.below(2),
-                     2 + random.below(8), 255, 255, 80, 0);
+                fill(x0 + offset(random.below(8)), y0 + offset(random.below(12)),
+                     scaled(1 + random.below(2)), scaled(2 + random.below(8)), 255, 255, 80, 0);
             }
         }
     }
-    return bgr;
+    return picture;
 }
 
-std::vector<std::uint8_t> bmpFile(const std::vector<std::uint8_t>& bgr) {
-    const std::uint32_t rowBytes = kWidth * 3; // a multiple of 4 at this width
-    const std::uint32_t pixelBytes = rowBytes * kHeight;
+std::vector<std::uint8_t> bmpFile(const Screenshot& picture) {
+    const std::uint32_t rowBytes = static_cast<std::uint32_t>(picture.width) * 3;
+    const std::uint32_t stride = (rowBytes + 3) / 4 * 4;
+    const std::uint32_t pixelBytes = stride * static_cast<std::uint32_t>(picture.height);
     std::vector<std::uint8_t> file(54, 0);
     file[0] = 'B';
     file[1] = 'M';
@@ -105,25 +113,26 @@ std::vector<std::uint8_t> bmpFile(const std::vector<std::uint8_t>& bgr) {
     put32(2, 54 + pixelBytes);
     put32(10, 54);
     put32(14, 40);
-    put32(18, kWidth);
-    put32(22, kHeight);
+    put32(18, static_cast<std::uint32_t>(picture.width));
+    put32(22, static_cast<std::uint32_t>(picture.height));
     file[26] = 1;
     file[28] = 24;
     put32(34, pixelBytes);
     file.reserve(54 + pixelBytes);
-    for (int y = kHeight - 1; y >= 0; --y) {
-        const auto row = bgr.begin() + static_cast<std::ptrdiff_t>(y) * rowBytes;
+    for (int y = picture.height - 1; y >= 0; --y) {
+        const auto row = picture.bgr.begin() + static_cast<std::ptrdiff_t>(y) * rowBytes;
         file.insert(file.end(), row, row + rowBytes);
+        file.insert(file.end(), stride - rowBytes, std::uint8_t{0});
     }
     return file;
 }
 
-std::vector<std::uint8_t> pngFile(const std::vector<std::uint8_t>& bgr) {
-    std::vector<std::uint8_t> rgb(bgr);
+std::vector<std::uint8_t> pngFile(const Screenshot& picture) {
+    std::vector<std::uint8_t> rgb(picture.bgr);
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
         std::swap(rgb[i], rgb[i + 2]);
     }
-    return tools::encodeRgbPng(kWidth, kHeight, std::move(rgb));
+    return tools::encodeRgbPng(picture.width, picture.height, std::move(rgb));
 }
 
 } // namespace vantrel::bench

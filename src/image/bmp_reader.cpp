@@ -385,7 +385,40 @@ void decodeRle(std::span<const std::uint8_t> data, const Header& h, const Palett
     }
 }
 
+// The step between the rows of an uncompressed bitmap of at least one pixel,
+// in `stride`; false when the `available` bytes after the pixel offset do not
+// hold them all. The last row may come without its padding.
+bool rowsFit(const Header& h, std::uint64_t available, std::uint64_t& stride) {
+    const std::uint64_t width = static_cast<std::uint64_t>(h.width);
+    const std::uint64_t height = static_cast<std::uint64_t>(h.height);
+    const std::uint64_t rowBits = width * h.bitCount; // below 2^37
+    stride = (rowBits + 31) / 32 * 4;
+    const std::uint64_t lastRow = (rowBits + 7) / 8;
+    // Divided rather than multiplied, so no size can overflow.
+    return lastRow <= available && height - 1 <= (available - lastRow) / stride;
+}
+
 } // namespace
+
+bool bmpPixelRows(std::span<const std::uint8_t> file, PixelRows& rows) {
+    Header h;
+    std::uint64_t stride = 0;
+    if (file.empty() || !parseHeader(file, h, nullptr) || h.bitCount != 24 ||
+        h.compression != kBiRgb || h.width <= 0 || h.height <= 0 ||
+        static_cast<std::uint64_t>(h.width) > kMaxDimension ||
+        static_cast<std::uint64_t>(h.height) > kMaxDimension ||
+        !rowsFit(h, file.size() - h.pixelOffset, stride)) {
+        return false;
+    }
+    const auto step = static_cast<std::ptrdiff_t>(stride);
+    const std::uint8_t* pixels = file.data() + h.pixelOffset;
+    rows.top = h.topDown ? pixels : pixels + step * (h.height - 1);
+    rows.stride = h.topDown ? step : -step;
+    rows.width = static_cast<int>(h.width);
+    rows.height = static_cast<int>(h.height);
+    rows.bgr = true;
+    return true;
+}
 
 bool readBmp(std::span<const std::uint8_t> file, Picture& picture, std::string* error) {
     if (file.empty()) {
@@ -417,14 +450,8 @@ bool readBmp(std::span<const std::uint8_t> file, Picture& picture, std::string* 
         if (width * height > rleSize / 2 * kMaxRunLength || width * height > kMaxCompressedPixels) {
             return fail(error, "dimensions too large for the compressed data");
         }
-    } else if (width > 0 && height > 0) {
-        const std::uint64_t rowBits = width * h.bitCount; // below 2^37
-        stride = (rowBits + 31) / 32 * 4;
-        // The last row may come without its padding.
-        const std::uint64_t lastRow = (rowBits + 7) / 8;
-        if (stride > available / height || stride * (height - 1) + lastRow > available) {
-            return fail(error, "file is too short for the picture's pixel data");
-        }
+    } else if (width > 0 && height > 0 && !rowsFit(h, available, stride)) {
+        return fail(error, "file is too short for the picture's pixel data");
     }
 
     const std::uint64_t bytes = width * height * 3;

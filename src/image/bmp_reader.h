@@ -13,4 +13,9 @@ namespace vantrel::image {
 // is not a well-formed bitmap gives false and a short reason in `error`.
 bool readBmp(std::span<const std::uint8_t> file, Picture& picture, std::string* error = nullptr);
 
+// The rows of an uncompressed 24-bit BMP file, the kind the game saves, where
+// they lie in `file`, so that they are encoded with no decoded copy. False for
+// every other file, which readBmp decodes; `file` must outlive `rows`.
+bool bmpPixelRows(std::span<const std::uint8_t> file, PixelRows& rows);
+
 } // namespace vantrel::image

@@ -7,10 +7,15 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace vantrel::image {
 
 namespace {
+
+constexpr std::size_t kFirstOutputSize = 64 * 1024;
+constexpr std::uint64_t kBytesPerOutputByte = 16;
 
 struct ErrorManager {
     jpeg_error_mgr pub; // first, so libjpeg's pointer to it is a pointer to the whole
@@ -18,23 +23,65 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
+// libjpeg's destination: the caller's vector, grown as the stream needs and
+// cut to the stream's length at the end. A vector reused from picture to
+// picture keeps its memory, so a run allocates nothing for its streams after
+// the first.
+struct VectorDestination {
+    jpeg_destination_mgr pub; // first, so libjpeg's pointer to it is a pointer to the whole
+    std::vector<std::uint8_t>* out = nullptr;
+    std::size_t firstSize = 0;
+};
+
+// Never lets an exception through libjpeg's C frames: a vector that cannot
+// grow ends the encoding as libjpeg's own memory errors do.
+bool resizeOutput(VectorDestination& d, std::size_t size) {
+    try {
+        d.out->resize(size);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void startOutput(j_compress_ptr cinfo) {
+    auto& d = *reinterpret_cast<VectorDestination*>(cinfo->dest);
+    if (!resizeOutput(d, std::max(d.out->capacity(), d.firstSize))) {
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    }
+    d.pub.next_output_byte = d.out->data();
+    d.pub.free_in_buffer = d.out->size();
+}
+
+// Called when the buffer is full, all of it written.
+boolean growOutput(j_compress_ptr cinfo) {
+    auto& d = *reinterpret_cast<VectorDestination*>(cinfo->dest);
+    const std::size_t used = d.out->size();
+    if (!resizeOutput(d, used * 2)) {
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+    }
+    d.pub.next_output_byte = d.out->data() + used;
+    d.pub.free_in_buffer = d.out->size() - used;
+    return TRUE;
+}
+
+void endOutput(j_compress_ptr cinfo) {
+    auto& d = *reinterpret_cast<VectorDestination*>(cinfo->dest);
+    d.out->resize(d.out->size() - d.pub.free_in_buffer);
+}
+
 // Everything libjpeg touches lives here, in the frame of encodeJpeg, so an error that
 // longjmps into runCompressor leaves it intact for the clean-up.
 struct Compressor {
     jpeg_compress_struct cinfo{};
     ErrorManager error{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    boolean (*growBuffer)(j_compress_ptr) = nullptr;
+    VectorDestination destination{};
 
     Compressor() = default;
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
 
-    ~Compressor() {
-        jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
-    }
+    ~Compressor() { jpeg_destroy_compress(&cinfo); }
 };
 
 [[noreturn]] void exitWithError(j_common_ptr cinfo) {
@@ -47,48 +94,38 @@ void dropMessage(j_common_ptr) {}
 
 void dropEmittedMessage(j_common_ptr, int) {}
 
-// When the memory destination grows, it frees its previous block, while our buffer pointer
-// keeps naming the first one until jpeg_finish_compress. Follow the live block so that an
-// error after a growth frees the right memory: after growing, the data written so far fills
-// the new block up to the free space, which is exactly as large as what was written.
-boolean growAndFollow(j_compress_ptr cinfo) {
-    auto* compressor = static_cast<Compressor*>(cinfo->client_data);
-    const boolean grown = compressor->growBuffer(cinfo);
-    compressor->buffer = cinfo->dest->next_output_byte - cinfo->dest->free_in_buffer;
-    return grown;
-}
-
-void writeRows(Compressor& c, const Picture& picture) {
+void writeRows(Compressor& c, const PixelRows& picture) {
     constexpr JDIMENSION kRowsPerCall = 64;
-    const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
-    // libjpeg reads the rows without changing them; its API simply lacks const.
-    auto* pixels = const_cast<JSAMPLE*>(picture.rgb.data());
     JSAMPROW rows[kRowsPerCall];
     while (c.cinfo.next_scanline < c.cinfo.image_height) {
         const JDIMENSION first = c.cinfo.next_scanline;
         const JDIMENSION count = std::min(kRowsPerCall, c.cinfo.image_height - first);
         for (JDIMENSION i = 0; i < count; ++i) {
-            rows[i] = pixels + (first + i) * stride;
+            // libjpeg reads the rows without changing them; its API simply lacks const.
+            rows[i] = const_cast<JSAMPLE*>(picture.top +
+                                           static_cast<std::ptrdiff_t>(first + i) * picture.stride);
         }
         jpeg_write_scanlines(&c.cinfo, rows, count);
     }
 }
 
 // No object with a destructor may live in this frame: libjpeg's errors longjmp back here.
-bool runCompressor(Compressor& c, const Picture& picture, int quality) {
+bool runCompressor(Compressor& c, const PixelRows& picture, int quality) {
     if (setjmp(c.error.jump) != 0) {
         return false;
     }
     jpeg_create_compress(&c.cinfo);
-    c.cinfo.client_data = &c;
-    jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
-    c.growBuffer = c.cinfo.dest->empty_output_buffer;
-    c.cinfo.dest->empty_output_buffer = growAndFollow;
+    c.destination.pub.init_destination = startOutput;
+    c.destination.pub.empty_output_buffer = growOutput;
+    c.destination.pub.term_destination = endOutput;
+    c.cinfo.dest = &c.destination.pub;
 
     c.cinfo.image_width = static_cast<JDIMENSION>(picture.width);
     c.cinfo.image_height = static_cast<JDIMENSION>(picture.height);
     c.cinfo.input_components = 3;
-    c.cinfo.in_color_space = JCS_RGB;
+    // libjpeg-turbo converts blue, green, red pixels to YCbCr with the very
+    // arithmetic it uses for red, green, blue ones.
+    c.cinfo.in_color_space = picture.bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_set_defaults(&c.cinfo);
     c.cinfo.dct_method = JDCT_FLOAT;
     jpeg_set_quality(&c.cinfo, quality, TRUE);
@@ -110,28 +147,46 @@ bool fail(std::string* error, const char* reason) {
 
 bool encodeJpeg(const Picture& picture, int quality, std::vector<std::uint8_t>& jpeg,
                 std::string* error) {
-    jpeg.clear();
     if (picture.width < 0 || picture.height < 0) {
+        jpeg.clear();
         return fail(error, "picture has a negative size");
-    }
-    if (picture.empty()) {
-        return true;
     }
     const auto needed = static_cast<std::uint64_t>(picture.width) * picture.height * 3;
     if (picture.rgb.size() < needed) {
+        jpeg.clear();
         return fail(error, "picture holds fewer pixels than its size");
+    }
+    return encodeJpeg(PixelRows{picture.rgb.data(), static_cast<std::ptrdiff_t>(picture.width) * 3,
+                                picture.width, picture.height, false},
+                      quality, jpeg, error);
+}
+
+bool encodeJpeg(const PixelRows& rows, int quality, std::vector<std::uint8_t>& jpeg,
+                std::string* error) {
+    jpeg.clear();
+    if (rows.width < 0 || rows.height < 0) {
+        return fail(error, "picture has a negative size");
+    }
+    if (rows.width == 0 || rows.height == 0) {
+        return true;
     }
 
     Compressor c;
+    c.destination.out = &jpeg;
+    // About what a detailed screenshot takes at a middling quality, so most
+    // streams need no growing even the first time.
+    const auto pixels = static_cast<std::uint64_t>(rows.width) * rows.height;
+    c.destination.firstSize = std::max<std::size_t>(
+        kFirstOutputSize, static_cast<std::size_t>(pixels * 3 / kBytesPerOutputByte));
     c.cinfo.err = jpeg_std_error(&c.error.pub);
     c.error.pub.error_exit = exitWithError;
     c.error.pub.output_message = dropMessage;
     c.error.pub.emit_message = dropEmittedMessage;
 
-    if (!runCompressor(c, picture, std::clamp(quality, 0, 100))) {
+    if (!runCompressor(c, rows, std::clamp(quality, 0, 100))) {
+        jpeg.clear();
         return fail(error, c.error.message);
     }
-    jpeg.assign(c.buffer, c.buffer + c.size);
     return true;
 }
 

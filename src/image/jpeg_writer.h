@@ -14,4 +14,9 @@ namespace vantrel::image {
 bool encodeJpeg(const Picture& picture, int quality, std::vector<std::uint8_t>& jpeg,
                 std::string* error = nullptr);
 
+// The same for rows where they lie; rows in blue, green, red order give the
+// very bytes their red, green, blue copy gives.
+bool encodeJpeg(const PixelRows& rows, int quality, std::vector<std::uint8_t>& jpeg,
+                std::string* error = nullptr);
+
 } // namespace vantrel::image

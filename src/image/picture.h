@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,19 @@ struct Picture {
     std::vector<std::uint8_t> rgb;
 
     bool empty() const { return width == 0 || height == 0; }
+};
+
+// Rows of 24-bit pixels read where they already lie, with no copy: `top` is
+// the first byte of the top row and `stride` the step to the row below it,
+// negative for rows stored from the bottom up, as in a BMP file.
+struct PixelRows {
+    const std::uint8_t* top = nullptr;
+    std::ptrdiff_t stride = 0;
+    int width = 0;
+    int height = 0;
+    // Each pixel as blue, green, red, a BMP file's order, instead of red,
+    // green, blue.
+    bool bgr = false;
 };
 
 } // namespace vantrel::image

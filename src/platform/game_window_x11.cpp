@@ -85,12 +85,15 @@ Reply<xcb_query_tree_reply_t> treeReply(xcb_connection_t* c, xcb_query_tree_cook
     return reply;
 }
 
-std::vector<xcb_window_t> windowsIn(const xcb_get_property_reply_t* reply) {
+// The windows a WINDOW property lists, into `windows`; none when the reply is
+// missing or of another kind.
+void windowsIn(const xcb_get_property_reply_t* reply, std::vector<xcb_window_t>& windows) {
+    windows.clear();
     if (reply == nullptr || reply->type != XCB_ATOM_WINDOW || reply->format != 32) {
-        return {};
+        return;
     }
     const auto* first = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    return {first, first + xcb_get_property_value_length(reply) / 4};
+    windows.assign(first, first + xcb_get_property_value_length(reply) / 4);
 }
 
 xcb_atom_t internAtom(xcb_connection_t* c, std::string_view name) {
@@ -177,84 +180,87 @@ struct GameWindowFinder::Impl {
         return false;
     }
 
+    // The first level's requests go out together, the root's children among
+    // them: without a window manager they are walked with no further round
+    // trip, and with one the answer is simply dropped. A tick then costs two
+    // round trips either way.
     bool scanScreen(xcb_window_t root) {
         const xcb_get_property_cookie_t listCookie = xcb_get_property(
             connection, 0, root, clientListAtom, XCB_ATOM_WINDOW, 0, kClientListUnits);
         const xcb_get_property_cookie_t checkCookie =
             xcb_get_property(connection, 0, root, wmCheckAtom, XCB_ATOM_WINDOW, 0, 1);
+        const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(connection, root);
         const Reply<xcb_get_property_reply_t> list = propertyReply(connection, listCookie);
-        const Reply<xcb_get_property_reply_t> check = propertyReply(connection, checkCookie);
-        const std::vector<xcb_window_t> wm = windowsIn(check.get());
-        if (list && list->type == XCB_ATOM_WINDOW && !wm.empty()) {
+        windowsIn(propertyReply(connection, checkCookie).get(), wm_);
+        if (list && list->type == XCB_ATOM_WINDOW && !wm_.empty()) {
             // A list is only trusted while its window manager runs: its check
             // window must still exist and point to itself. A manager that
             // went away leaves a stale list behind.
             const xcb_get_property_cookie_t selfCookie =
-                xcb_get_property(connection, 0, wm.front(), wmCheckAtom, XCB_ATOM_WINDOW, 0, 1);
-            const std::vector<xcb_window_t> clients = windowsIn(list.get());
-            const std::vector<xcb_get_property_cookie_t> classes = requestClasses(clients);
-            const std::vector<xcb_window_t> self =
-                windowsIn(propertyReply(connection, selfCookie).get());
-            if (!self.empty() && self.front() == wm.front()) {
-                return readClasses(classes, clients, nullptr);
+                xcb_get_property(connection, 0, wm_.front(), wmCheckAtom, XCB_ATOM_WINDOW, 0, 1);
+            windowsIn(list.get(), clients_);
+            requestClasses(clients_);
+            windowsIn(propertyReply(connection, selfCookie).get(), self_);
+            if (!self_.empty() && self_.front() == wm_.front()) {
+                xcb_discard_reply(connection, treeCookie.sequence);
+                return readClasses(clients_, nullptr);
             }
-            discard(classes, 0);
+            discardClasses(0, classCookies_.size());
         }
-        return walk(root);
+        return walk(treeCookie);
     }
 
     // The root's children, and under those without WM_CLASS (frames of a
     // reparenting window manager) their children.
-    bool walk(xcb_window_t root) {
-        const Reply<xcb_query_tree_reply_t> tree =
-            treeReply(connection, xcb_query_tree(connection, root));
+    bool walk(xcb_query_tree_cookie_t rootTree) {
+        const Reply<xcb_query_tree_reply_t> tree = treeReply(connection, rootTree);
         if (!tree) {
             return false;
         }
         const xcb_window_t* first = xcb_query_tree_children(tree.get());
-        const std::vector<xcb_window_t> topLevel(
-            first, first + xcb_query_tree_children_length(tree.get()));
-        std::vector<xcb_window_t> frames;
-        if (readClasses(requestClasses(topLevel), topLevel, &frames)) {
+        topLevel_.assign(first, first + xcb_query_tree_children_length(tree.get()));
+        frames_.clear();
+        requestClasses(topLevel_);
+        if (readClasses(topLevel_, &frames_)) {
             return true;
         }
 
-        std::vector<xcb_query_tree_cookie_t> frameCookies;
-        frameCookies.reserve(frames.size());
-        for (const xcb_window_t frame : frames) {
-            frameCookies.push_back(xcb_query_tree(connection, frame));
+        treeCookies_.clear();
+        for (const xcb_window_t frame : frames_) {
+            treeCookies_.push_back(xcb_query_tree(connection, frame));
         }
-        std::vector<xcb_window_t> framed;
-        for (const xcb_query_tree_cookie_t cookie : frameCookies) {
+        framed_.clear();
+        for (const xcb_query_tree_cookie_t cookie : treeCookies_) {
             if (const Reply<xcb_query_tree_reply_t> reply = treeReply(connection, cookie)) {
                 const xcb_window_t* child = xcb_query_tree_children(reply.get());
-                framed.insert(framed.end(), child,
-                              child + xcb_query_tree_children_length(reply.get()));
+                framed_.insert(framed_.end(), child,
+                               child + xcb_query_tree_children_length(reply.get()));
             }
         }
-        return readClasses(requestClasses(framed), framed, nullptr);
+        requestClasses(framed_);
+        return readClasses(framed_, nullptr);
     }
 
     // All requests of a level go out before the first reply is awaited, so a
     // level costs one round trip however many windows it has.
-    std::vector<xcb_get_property_cookie_t>
-    requestClasses(const std::vector<xcb_window_t>& windows) {
-        std::vector<xcb_get_property_cookie_t> cookies;
-        cookies.reserve(windows.size());
+    void requestClasses(const std::vector<xcb_window_t>& windows) {
+        classCookies_.clear();
         for (const xcb_window_t window : windows) {
-            cookies.push_back(xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS,
-                                               XCB_GET_PROPERTY_TYPE_ANY, 0, kClassUnits));
+            classCookies_.push_back(xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS,
+                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, kClassUnits));
         }
-        return cookies;
     }
 
-    // True when one of the windows has the game's class. Windows that have no
-    // WM_CLASS at all are added to `unclassed` when it is given.
-    bool readClasses(const std::vector<xcb_get_property_cookie_t>& cookies,
-                     const std::vector<xcb_window_t>& windows,
+    // True when one of the windows whose classes were requested last has the
+    // game's class. Windows that have no WM_CLASS at all are added to
+    // `unclassed` when it is given. The last reply is awaited first: once it
+    // is in, so are all the others, and reading them needs no further wait for
+    // the server.
+    bool readClasses(const std::vector<xcb_window_t>& windows,
                      std::vector<xcb_window_t>* unclassed) {
-        for (std::size_t i = 0; i < cookies.size(); ++i) {
-            const Reply<xcb_get_property_reply_t> reply = propertyReply(connection, cookies[i]);
+        for (std::size_t i = classCookies_.size(); i-- > 0;) {
+            const Reply<xcb_get_property_reply_t> reply =
+                propertyReply(connection, classCookies_[i]);
             if (!reply) {
                 continue;
             }
@@ -263,7 +269,7 @@ struct GameWindowFinder::Impl {
                     unclassed->push_back(windows[i]);
                 }
             } else if (isGameClass(*reply)) {
-                discard(cookies, i + 1);
+                discardClasses(0, i);
                 return true;
             }
         }
@@ -271,11 +277,22 @@ struct GameWindowFinder::Impl {
     }
 
     // Replies that will not be read are dropped as they arrive.
-    void discard(const std::vector<xcb_get_property_cookie_t>& cookies, std::size_t from) {
-        for (std::size_t i = from; i < cookies.size(); ++i) {
-            xcb_discard_reply(connection, cookies[i].sequence);
+    void discardClasses(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            xcb_discard_reply(connection, classCookies_[i].sequence);
         }
     }
+
+    // Kept from tick to tick, so that a tick allocates only what xcb hands
+    // out for the replies, and frees it again.
+    std::vector<xcb_window_t> wm_;
+    std::vector<xcb_window_t> self_;
+    std::vector<xcb_window_t> clients_;
+    std::vector<xcb_window_t> topLevel_;
+    std::vector<xcb_window_t> frames_;
+    std::vector<xcb_window_t> framed_;
+    std::vector<xcb_query_tree_cookie_t> treeCookies_;
+    std::vector<xcb_get_property_cookie_t> classCookies_;
 };
 
 GameWindowFinder::GameWindowFinder() : impl_(std::make_unique<Impl>()) {}

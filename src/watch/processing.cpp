@@ -6,14 +6,17 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -62,93 +65,89 @@ struct Placement {
     bool written = false;
 };
 
+// True when the file `taken`, a name already in use, holds exactly `content`.
+// Only a file of the same size is read.
+bool holdsContent(const std::string& taken, const platform::FileStamp& stamp,
+                  const std::vector<std::uint8_t>& content, std::vector<std::uint8_t>& existing) {
+    return stamp.size == content.size() && platform::readFile(taken, existing) &&
+           existing == content;
+}
+
 // Writes the job's content under its target, or under the first free numbered
 // name when a different file already has that name. A file that already holds
-// exactly that content counts as placed, and is not written again.
+// exactly that content counts as placed, and is not written again. A name in
+// use costs a look at the file's size, so a long row of numbered names from
+// earlier runs is passed quickly.
 std::optional<Placement> placeTarget(const Job& job, std::vector<std::uint8_t>& existing) {
     for (int number = 1; number <= kLastNameNumber; ++number) {
         std::string path = number == 1 ? job.target : numberedName(job.target, number);
-        const platform::WriteResult result = platform::writeNewFile(path, *job.content, job.copied);
-        if (result == platform::WriteResult::Failed) {
-            return std::nullopt;
-        }
-        if (result == platform::WriteResult::Written) {
-            return Placement{std::move(path), true};
+        platform::FileStamp taken;
+        if (!platform::fileStamp(path, taken)) {
+            const platform::WriteResult result =
+                platform::writeNewFile(path, *job.content, job.copied);
+            if (result == platform::WriteResult::Failed) {
+                return std::nullopt;
+            }
+            if (result == platform::WriteResult::Written) {
+                return Placement{std::move(path), true};
+            }
+            // The name was taken meanwhile, or is a link to nothing.
+            if (!platform::fileStamp(path, taken)) {
+                continue;
+            }
         }
         // Deleting the source would then delete the only copy.
         if (platform::sameFile(job.source, path)) {
             return std::nullopt;
         }
-        if (platform::readFile(path, existing) && existing == *job.content) {
+        if (holdsContent(path, taken, *job.content, existing)) {
             return Placement{std::move(path), false};
         }
     }
     return std::nullopt;
 }
 
-// Deletes the source once its target is in place, but only while it is still
-// the file that was read: another program may be writing it yet, and what it
-// wrote since would be lost. Then the target this run wrote from it is taken
-// back (never a file that was there before), the source stays, and the entry
-// fails. A source that is gone already leaves its target as the only copy.
-bool deleteSourceIfUnchanged(const Job& job, const Placement& placement) {
-    platform::FileStamp now;
-    if (!platform::fileStamp(job.source, now)) {
-        if (!platform::fileExists(job.source)) {
-            return true;
-        }
-    } else if (now.sameVersion(job.read)) {
-        platform::deleteFile(job.source);
-        return true;
+std::atomic<RunStepHook> runStepHook{nullptr};
+
+void reachRunStep(RunStep step, const std::string& source) {
+    if (const RunStepHook hook = runStepHook.load()) {
+        hook(step, source);
     }
-    if (placement.written) {
-        platform::discardFile(placement.path);
-    }
-    return false;
 }
 
-bool publish(const Job& job, std::vector<std::uint8_t>& existing) {
-    const std::optional<Placement> placement = placeTarget(job, existing);
-    return placement && deleteSourceIfUnchanged(job, *placement);
-}
-
-// Writes a run's targets in order on a thread of its own, so that the wait for
-// the disk overlaps the encoding of the next files. A target that fails stops
-// it: the targets queued after it are dropped and their sources stay.
-class TargetWriter {
+// Deletes sources on a thread of its own: freeing a file's blocks can keep
+// the disk busier than writing a JPEG file, and the run goes on meanwhile.
+// Each source is looked at once more just before it goes. One that changed
+// since the writer looked stays where it is, beside the complete target made
+// of what was read, and the next run handles it again.
+class SourceRemover {
 public:
-    TargetWriter() : thread_([this] { work(); }) {}
+    SourceRemover() : thread_([this] { work(); }) {}
 
-    // Writes what is still queued, unless a target has failed.
-    ~TargetWriter() {
+    // Handles what is still queued.
+    ~SourceRemover() { finish(); }
+
+    SourceRemover(const SourceRemover&) = delete;
+    SourceRemover& operator=(const SourceRemover&) = delete;
+
+    void remove(std::string source, const platform::FileStamp& read) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.emplace_back(std::move(source), read);
+        }
+        changed_.notify_one();
+    }
+
+    // Returns once every source handed over is handled.
+    void finish() {
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
         }
-        changed_.notify_all();
-        thread_.join();
-    }
-
-    TargetWriter(const TargetWriter&) = delete;
-    TargetWriter& operator=(const TargetWriter&) = delete;
-
-    // Waits until at most `pending` targets are still to be written. False
-    // once a target has failed; rethrows what writing it threw.
-    bool waitUntilPending(std::size_t pending) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failed_ || queue_.size() + (busy_ ? 1 : 0) <= pending; });
-        if (error_) {
-            std::rethrow_exception(std::exchange(error_, nullptr));
+        changed_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
         }
-        return !failed_;
-    }
-
-    void submit(Job job) {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(job));
-        }
-        changed_.notify_all();
     }
 
 private:
@@ -159,108 +158,359 @@ private:
             if (queue_.empty()) {
                 return;
             }
-            const Job job = std::move(queue_.front());
+            const auto [source, read] = std::move(queue_.front());
             queue_.pop_front();
-            if (failed_) {
-                continue;
-            }
-            busy_ = true;
             lock.unlock();
-            bool written = false;
-            std::exception_ptr error;
-            try {
-                written = publish(job, existing_);
-            } catch (...) {
-                error = std::current_exception();
+            reachRunStep(RunStep::SourceRemoving, source);
+            platform::FileStamp now;
+            if (platform::fileStamp(source, now) && now.sameVersion(read)) {
+                platform::deleteFile(source);
             }
             lock.lock();
-            busy_ = false;
-            if (!written) {
-                failed_ = true;
-                error_ = error;
-                queue_.clear();
-            }
-            changed_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> queue_;
-    bool busy_ = false;
-    bool failed_ = false;
+    std::deque<std::pair<std::string, platform::FileStamp>> queue_;
     bool closing_ = false;
-    std::exception_ptr error_;
-    std::vector<std::uint8_t> existing_;
     // Last, so that it starts once everything it uses exists.
     std::thread thread_;
 };
 
-// One run's state. The files are read and encoded here while the writer puts
-// the targets of the files before them on disk; each source is still deleted
-// only once its own target is there. The quality is taken once, at the first
-// picture.
+// Hands the source over for deletion once its target is in place, but only
+// while it is still the file that was read: another program may be writing it
+// yet, and what it wrote since would be lost. Then the target this run wrote
+// from it is taken back (never a file that was there before), the source
+// stays, and the entry fails. A source that is gone already leaves its target
+// as the only copy.
+bool deleteSourceIfUnchanged(const Job& job, const Placement& placement, SourceRemover& remover) {
+    platform::FileStamp now;
+    if (!platform::fileStamp(job.source, now)) {
+        if (!platform::fileExists(job.source)) {
+            return true;
+        }
+    } else if (now.sameVersion(job.read)) {
+        remover.remove(job.source, job.read);
+        return true;
+    }
+    if (placement.written) {
+        platform::discardFile(placement.path);
+    }
+    return false;
+}
+
+bool publish(const Job& job, std::vector<std::uint8_t>& existing, SourceRemover& remover) {
+    const std::optional<Placement> placement = placeTarget(job, existing);
+    if (!placement) {
+        return false;
+    }
+    reachRunStep(RunStep::TargetPlaced, job.source);
+    return deleteSourceIfUnchanged(job, *placement, remover);
+}
+
+// One file's way from an encoder to the writer.
+struct Slot {
+    enum class State { Free, Working, Ready, Failed };
+    State state = State::Free;
+    std::size_t index = 0;
+    // The source as it was read.
+    platform::FileStamp read;
+    // The target's content. The buffer stays with the slot, for the files
+    // that take the slot later.
+    std::vector<std::uint8_t> content;
+};
+
+// An encoder's own buffers, kept from file to file.
+struct Workspace {
+    std::vector<std::uint8_t> source;
+    image::Picture picture;
+    // What they count for in the run's memory budget.
+    std::size_t held = 0;
+
+    std::size_t capacity() const { return source.capacity() + picture.rgb.capacity(); }
+};
+
+// One run's state. Encoder threads take the files in list order, read and
+// decode them and encode the pictures; the calling thread writes the targets
+// strictly in list order, so every name is decided as by a run that handles
+// one file after the other, and each source is deleted only once its own
+// target is there. A file that fails stops the run there: what the encoders
+// made of later files is dropped, never written. The quality is taken once,
+// on the calling thread, when the first picture has been decoded.
 class Run {
 public:
-    Run(ProcessingAction action, WatchHost& host) : action_(action), host_(host) {}
+    Run(ProcessingAction action, WatchHost& host, std::string sourceFolder,
+        std::vector<std::string> names, const RunOptions& options)
+        : action_(action), host_(host), names_(std::move(names)),
+          sourceFolder_(std::move(sourceFolder)),
+          targetFolder_(action == ProcessingAction::Convert ? sourceFolder_
+                                                            : host.copyScreenshotsFolder()),
+          budget_(options.memoryBudget) {
+        const auto encoders = static_cast<unsigned>(
+            std::min<std::size_t>(encoderCount(action, options), names_.size()));
+        // Room for each encoder's file and as many again ahead, so that a file
+        // that takes long does not hold the others up.
+        slots_.resize(2 * std::size_t{encoders} + 1);
+        threads_.reserve(encoders);
+        for (unsigned i = 0; i < encoders; ++i) {
+            try {
+                threads_.emplace_back([this] { encode(); });
+            } catch (const std::system_error&) {
+                // Fewer threads are only slower.
+                if (threads_.empty()) {
+                    throw;
+                }
+                break;
+            }
+        }
+    }
 
-    // False when this entry, or a target before it, failed.
-    bool handle(const std::string& name) {
-        // The content buffer of the target queued kSlots files ago is reused.
-        if (!writer_.waitUntilPending(kSlots - 1)) {
-            return false;
+    // Stops the encoders, which drop what they were making.
+    ~Run() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
         }
-        std::vector<std::uint8_t>& content = contents_[next_];
-        const std::string source = screenshotsFolder(host_) + "/" + name;
-        platform::FileStamp read;
-        std::string target;
-        if (action_ == ProcessingAction::Move) {
-            if (!platform::readFile(source, content, read)) {
-                return false;
-            }
-            target = host_.copyScreenshotsFolder() + "/" + name;
-        } else {
-            if (!platform::readFile(source, sourceBytes_, read) ||
-                !image::readScreenshot(sourceBytes_, picture_)) {
-                return false;
-            }
-            if (!quality_) {
-                quality_ = std::clamp(100 - host_.jpgCompression(), 0, 100);
-            }
-            if (!image::encodeJpeg(picture_, *quality_, content)) {
-                return false;
-            }
-            const std::string folder = action_ == ProcessingAction::Convert
-                                           ? screenshotsFolder(host_)
-                                           : host_.copyScreenshotsFolder();
-            target = folder + "/" + jpegName(name);
+        changed_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
         }
-        // A target keeps the time its screenshot was taken; a copy also keeps
-        // the read-only state, as the platform's copy does.
-        const platform::CopiedAttributes copied{read.modified,
-                                                action_ == ProcessingAction::Move && read.readOnly};
-        writer_.submit({source, read, target, &content, copied});
-        next_ = (next_ + 1) % kSlots;
+    }
+
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Writes the targets in list order. False at the first file that failed
+    // to be read, decoded, encoded or written; the files before it are done.
+    bool write() {
+        for (std::size_t index = 0; index < names_.size(); ++index) {
+            Slot* slot = awaitFile(index);
+            if (slot == nullptr) {
+                return false;
+            }
+            // A target keeps the time its screenshot was taken; a copy also
+            // keeps the read-only state, as the platform's copy does.
+            const platform::CopiedAttributes copied{
+                slot->read.modified, action_ == ProcessingAction::Move && slot->read.readOnly};
+            const bool published =
+                publish({sourcePath(index), slot->read, targetPath(index), &slot->content, copied},
+                        existing_, remover_);
+            {
+                std::lock_guard lock(mutex_);
+                slot->state = Slot::State::Free;
+                ++written_;
+                if (!published) {
+                    stopping_ = true;
+                }
+            }
+            changed_.notify_all();
+            if (!published) {
+                return false;
+            }
+        }
+        remover_.finish();
         return true;
     }
 
-    // Waits for the targets still queued; false when one of them failed.
-    bool finish() { return writer_.waitUntilPending(0); }
-
 private:
-    // How many files the reading and encoding may run ahead of the disk, plus one.
-    static constexpr std::size_t kSlots = 4;
+    static unsigned encoderCount(ProcessingAction action, const RunOptions& options) {
+        if (action == ProcessingAction::Move) {
+            return 1;
+        }
+        if (options.encoders > 0) {
+            return options.encoders;
+        }
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
 
-    ProcessingAction action_;
+    std::string sourcePath(std::size_t index) const { return sourceFolder_ + "/" + names_[index]; }
+
+    std::string targetPath(std::size_t index) const {
+        return targetFolder_ + "/" +
+               (action_ == ProcessingAction::Move ? names_[index] : jpegName(names_[index]));
+    }
+
+    // The file `index` once an encoder has finished with it, or null when it
+    // failed. Meanwhile reads the quality when the first picture asks for it.
+    Slot* awaitFile(std::size_t index) {
+        Slot& slot = slots_[index % slots_.size()];
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (slot.index == index && slot.state == Slot::State::Ready) {
+                return &slot;
+            }
+            if (slot.index == index && slot.state == Slot::State::Failed) {
+                return nullptr;
+            }
+            if (firstPicture_ && !quality_) {
+                lock.unlock();
+                const int quality = std::clamp(100 - host_.jpgCompression(), 0, 100);
+                lock.lock();
+                quality_ = quality;
+                changed_.notify_all();
+                continue;
+            }
+            changed_.wait(lock);
+        }
+    }
+
+    // The body of each encoder thread.
+    void encode() {
+        Workspace own;
+        for (;;) {
+            Slot* slot = nullptr;
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mutex_);
+                // A slot is free again once the file that had it is written.
+                changed_.wait(lock,
+                              [&] { return finished(next_) || next_ < written_ + slots_.size(); });
+                if (finished(next_)) {
+                    break;
+                }
+                index = next_++;
+                slot = &slots_[index % slots_.size()];
+                slot->index = index;
+                slot->state = Slot::State::Working;
+            }
+            bool made = false;
+            try {
+                made = make(index, *slot, own);
+            } catch (...) {
+                // Memory exhausted, or any other fault: the file fails.
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slot->state = made ? Slot::State::Ready : Slot::State::Failed;
+                if (!made) {
+                    failedAt_ = std::min(failedAt_, index);
+                }
+            }
+            changed_.notify_all();
+        }
+        const std::size_t held = own.held;
+        own = {};
+        {
+            std::lock_guard lock(mutex_);
+            used_ -= held;
+        }
+        changed_.notify_all();
+    }
+
+    // True when the run no longer needs the file `index` made: it has ended,
+    // the list is done, or an earlier file failed.
+    bool finished(std::size_t index) const {
+        return stopping_ || index >= names_.size() || index > failedAt_;
+    }
+
+    // Reads the file `index` and, unless the run moves files, decodes and
+    // encodes it: the target's content goes into the slot.
+    bool make(std::size_t index, Slot& slot, Workspace& own) {
+        const std::string source = sourcePath(index);
+        if (action_ == ProcessingAction::Move) {
+            return platform::readFile(source, slot.content, slot.read);
+        }
+        // Room for the file as it is now, before it is read. A file that
+        // cannot be looked at fails at the read.
+        platform::FileStamp now;
+        const std::uint64_t size = platform::fileStamp(source, now) ? now.size : 0;
+        if (!makeRoom(own.source, size + 1, index, own) ||
+            !platform::readFile(source, own.source, slot.read)) {
+            return false;
+        }
+        settle(own);
+        // The game's own BMP files are encoded straight from the file.
+        image::PixelRows rows;
+        if (image::screenshotRows(own.source, rows)) {
+            const std::optional<int> quality = awaitQuality(index);
+            return quality && image::encodeJpeg(rows, *quality, slot.content);
+        }
+        if (!makeRoom(own.picture.rgb, image::decodedSize(own.source), index, own) ||
+            !image::readScreenshot(own.source, own.picture)) {
+            return false;
+        }
+        settle(own);
+        const std::optional<int> quality = awaitQuality(index);
+        return quality && image::encodeJpeg(own.picture, *quality, slot.content);
+    }
+
+    // Lets `buffer`, one of the encoder's own, take `bytes` without growing.
+    // A buffer too small is given back first, and the room taken from the
+    // budget; while other encoders hold it, this one waits, unless its file
+    // is the one the writer waits for. False when the run no longer needs the
+    // file.
+    bool makeRoom(std::vector<std::uint8_t>& buffer, std::uint64_t bytes, std::size_t index,
+                  Workspace& own) {
+        if (buffer.capacity() >= bytes) {
+            return true;
+        }
+        std::vector<std::uint8_t>().swap(buffer);
+        const std::size_t room = static_cast<std::size_t>(
+            std::min<std::uint64_t>(bytes, std::numeric_limits<std::size_t>::max()));
+        {
+            std::unique_lock lock(mutex_);
+            used_ = used_ - own.held + own.capacity();
+            own.held = own.capacity();
+            changed_.notify_all();
+            changed_.wait(lock, [&] {
+                return finished(index) || index == written_ || used_ + room <= budget_;
+            });
+            if (finished(index)) {
+                return false;
+            }
+            used_ += room;
+            own.held += room;
+        }
+        buffer.reserve(room);
+        return true;
+    }
+
+    // Counts the encoder's buffers in the budget as they are now.
+    void settle(Workspace& own) {
+        std::lock_guard lock(mutex_);
+        used_ = used_ - own.held + own.capacity();
+        own.held = own.capacity();
+    }
+
+    // The run's quality, which the calling thread reads once the first file's
+    // picture is decoded; none when the run no longer needs the file.
+    std::optional<int> awaitQuality(std::size_t index) {
+        std::unique_lock lock(mutex_);
+        if (index == 0) {
+            firstPicture_ = true;
+            changed_.notify_all();
+        }
+        changed_.wait(lock, [&] { return quality_.has_value() || finished(index); });
+        return finished(index) ? std::nullopt : quality_;
+    }
+
+    const ProcessingAction action_;
     WatchHost& host_;
-    std::optional<int> quality_;
-    std::vector<std::uint8_t> sourceBytes_;
-    image::Picture picture_;
-    std::array<std::vector<std::uint8_t>, kSlots> contents_;
+    const std::vector<std::string> names_;
+    const std::string sourceFolder_;
+    const std::string targetFolder_;
+    const std::size_t budget_;
+    std::vector<Slot> slots_;
+    // The writer's buffer for an existing file it compares.
+    std::vector<std::uint8_t> existing_;
+    SourceRemover remover_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // The next file an encoder takes.
     std::size_t next_ = 0;
-    // Last, so that it is destroyed first: the queued targets are written
-    // before the buffers they refer to go away.
-    TargetWriter writer_;
+    // Files written; the writer waits for the file of that index.
+    std::size_t written_ = 0;
+    // The first file known to have failed.
+    std::size_t failedAt_ = std::numeric_limits<std::size_t>::max();
+    bool stopping_ = false;
+    bool firstPicture_ = false;
+    std::optional<int> quality_;
+    // Bytes of the budget the encoders hold.
+    std::size_t used_ = 0;
+    // Last, so that the threads start once everything they use exists.
+    std::vector<std::thread> threads_;
 };
 
 // Removes what an interrupted earlier run left in the folders a run of
@@ -275,6 +525,10 @@ void removeLeftovers(ProcessingAction action, const WatchHost& host) {
 
 } // namespace
 
+void setRunStepHook(RunStepHook hook) {
+    runStepHook.store(hook);
+}
+
 const char* runFailureText(ProcessingAction action) {
     return action == ProcessingAction::Move ? kMoveFailureText : kConvertFailureText;
 }
@@ -283,17 +537,18 @@ std::string jpegName(std::string_view entryName) {
     return std::string(entryName.substr(0, entryName.rfind('.'))) + ".jpg";
 }
 
-bool ProcessScreenshots(ProcessingAction action, WatchHost& host) {
+bool ProcessScreenshots(ProcessingAction action, WatchHost& host, const RunOptions& options) {
     if (action == ProcessingAction::Disabled) {
         return true;
     }
     // The whole list is taken first, so the files a run writes into the
     // folder it searches are never handled again.
+    std::string folder;
     std::vector<std::string> names;
     try {
         removeLeftovers(action, host);
-        if (!platform::listMatching(screenshotsFolder(host), {kBmpSuffix, kPngSuffix}, names) ||
-            names.empty()) {
+        folder = screenshotsFolder(host);
+        if (!platform::listMatching(folder, {kBmpSuffix, kPngSuffix}, names) || names.empty()) {
             return true;
         }
     } catch (const std::exception&) {
@@ -303,18 +558,10 @@ bool ProcessScreenshots(ProcessingAction action, WatchHost& host) {
 
     host.trayModify(TrayIcon::Converting,
                     action == ProcessingAction::Move ? kMovingTip : kConvertingTip);
-    bool completed = true;
+    bool completed = false;
     try {
-        Run run(action, host);
-        for (const std::string& name : names) {
-            if (!run.handle(name)) {
-                completed = false;
-                break;
-            }
-        }
-        // The targets queued before the end, or before a failing entry, are
-        // written before the tray goes back to idle.
-        completed = run.finish() && completed;
+        Run run(action, host, std::move(folder), std::move(names), options);
+        completed = run.write();
     } catch (const std::exception&) {
         // Memory exhausted, or any other fault below: the run stops as for a
         // failing file.

@@ -3,6 +3,7 @@
 #include "settings/settings.h"
 #include "watch/watch_host.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,43 @@ const char* runFailureText(settings::ProcessingAction action);
 // "." gets ".jpg" appended whole.
 std::string jpegName(std::string_view entryName);
 
+// What the encoders of a run may hold at once in screenshot files and decoded
+// pictures: five 7680 x 4320 screenshots, or about eighty full-HD ones.
+inline constexpr std::size_t kDefaultMemoryBudget = std::size_t{1} << 30;
+
+// How a run spreads its work. The program runs with the defaults; benchmarks
+// and tests choose.
+struct RunOptions {
+    // Threads that read, decode and encode the screenshots while the calling
+    // thread writes the targets in order; 0 gives one per processor core.
+    // Move reads with one: it never decodes.
+    unsigned encoders = 0;
+    // What those threads may hold together in bytes, as above. The file the
+    // run writes next is never held back by it, so a picture larger than the
+    // whole budget is still handled, alone.
+    std::size_t memoryBudget = kDefaultMemoryBudget;
+};
+
 // One run of `action` over the game's screenshots folder. True when the run
 // completed, also when it found nothing; false when it stopped at a failing
-// entry, with the tray already back to idle.
-bool ProcessScreenshots(settings::ProcessingAction action, WatchHost& host);
+// entry, with the tray already back to idle. Every call on `host` is made on
+// the calling thread.
+bool ProcessScreenshots(settings::ProcessingAction action, WatchHost& host,
+                        const RunOptions& options = {});
+
+// Moments of a run at each source, given with the source's path.
+enum class RunStep {
+    // Its target is in place, written or found there already, on the writing
+    // thread, just before the source is checked for deletion. A target found
+    // there costs no write, so the platform's write steps do not mark this.
+    TargetPlaced,
+    // On the thread that deletes sources, just before it looks at the source
+    // once more and deletes it.
+    SourceRemoving,
+};
+using RunStepHook = void (*)(RunStep step, const std::string& source);
+
+// For tests only: called at every run step from then on (null: none).
+void setRunStepHook(RunStepHook hook);
 
 } // namespace vantrel::watch

@@ -77,6 +77,13 @@ TEST_P(JpegMatchesCjpeg, ByteForByte) {
     ASSERT_TRUE(encodeJpeg(picture, c.quality, jpeg, &error)) << error;
     EXPECT_EQ(jpeg.size(), expected.size());
     EXPECT_TRUE(jpeg == expected);
+
+    // And straight from the file, with no decoded copy.
+    PixelRows rows;
+    ASSERT_TRUE(bmpPixelRows(bmp, rows));
+    Bytes inPlace;
+    ASSERT_TRUE(encodeJpeg(rows, c.quality, inPlace, &error)) << error;
+    EXPECT_TRUE(inPlace == expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualities, JpegMatchesCjpeg,

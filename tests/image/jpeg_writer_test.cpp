@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,83 @@ TEST(JpegWriter, PixelsShorterThanSizeAreRefused) {
     EXPECT_FALSE(encodeJpeg(shortPixels, 90, jpeg, &error));
     EXPECT_FALSE(error.empty());
 }
+
+struct InPlaceCase {
+    std::string name;
+    Bytes file;
+    bool inPlace; // else only the decoded copy is encoded
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Bytes bmpWith(int width, int height, int bitCount, std::uint32_t headerSize = 40,
+              std::uint32_t compression = 0, bool cutLastPadding = false) {
+    std::mt19937 random(static_cast<unsigned>(width * 7 + height));
+    test::BmpLayout layout;
+    layout.headerSize = headerSize;
+    layout.width = width;
+    layout.height = height;
+    layout.bitCount = static_cast<std::uint16_t>(bitCount);
+    layout.compression = compression;
+    if (bitCount <= 8) {
+        layout.palette.assign(std::size_t{1} << bitCount, test::Rgb{200, 100, 50});
+    }
+    const int rows = height < 0 ? -height : height;
+    layout.pixels = test::storeRows(width, rows, bitCount, height < 0, [&](int, int) {
+        return static_cast<std::uint32_t>(random()) & (bitCount >= 24 ? 0xFFFFFFu : 1u);
+    });
+    if (cutLastPadding) {
+        layout.pixels.resize(layout.pixels.size() - ((4 - width * 3 % 4) % 4));
+    }
+    return test::buildBmp(layout);
+}
+
+// The game's BMP files are encoded where they lie: that must give the very
+// stream the decoded picture gives, whatever the row order and padding, and
+// every other kind of file must still be decoded.
+class InPlace : public testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlace, GivesWhatTheDecodedPictureGives) {
+    const InPlaceCase& c = GetParam();
+    PixelRows rows;
+    ASSERT_EQ(bmpPixelRows(c.file, rows), c.inPlace);
+    if (!c.inPlace) {
+        return;
+    }
+    Picture picture;
+    ASSERT_TRUE(readBmp(c.file, picture));
+    for (const int quality : {75, 100}) {
+        Bytes decoded, inPlace;
+        ASSERT_TRUE(encodeJpeg(picture, quality, decoded));
+        ASSERT_TRUE(encodeJpeg(rows, quality, inPlace));
+        EXPECT_TRUE(inPlace == decoded) << "quality " << quality;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InPlace,
+    testing::Values(InPlaceCase{"BottomUp", bmpWith(64, 48, 24), true},
+                    InPlaceCase{"TopDown", bmpWith(64, -48, 24), true},
+                    InPlaceCase{"OddWidthPaddedRows", bmpWith(37, 23, 24), true},
+                    InPlaceCase{"LastRowWithoutPadding", bmpWith(37, 23, 24, 40, 0, true), true},
+                    InPlaceCase{"CoreHeader", bmpWith(33, 17, 24, 12), true},
+                    InPlaceCase{"V5Header", bmpWith(20, 30, 24, 124), true},
+                    InPlaceCase{"OnePixel", bmpWith(1, 1, 24), true},
+                    InPlaceCase{"ThirtyTwoBit", bmpWith(16, 16, 32), false},
+                    InPlaceCase{"Palette", bmpWith(16, 16, 8), false},
+                    InPlaceCase{"Bitfields", bmpWith(16, 16, 16, 40, 3), false},
+                    InPlaceCase{"Empty", {}, false},
+                    InPlaceCase{"NoPixels", bmpWith(0, 0, 24), false},
+                    InPlaceCase{"RowsCut",
+                                [] {
+                                    Bytes file = bmpWith(37, 23, 24);
+                                    file.resize(file.size() - 200);
+                                    return file;
+                                }(),
+                                false}),
+    [](const testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace vantrel::image

@@ -97,10 +97,13 @@ TEST_P(KilledAtWriteStep, LosesNothingAndNextRunLeavesNoTemporary) {
             const bool hasSource = shots.contains(source);
             const bool hasTarget = written.contains(target);
             EXPECT_TRUE(hasSource || hasTarget) << "a screenshot is lost";
-            // The first is done, the second published from step 3 of its
-            // write, the last not begun.
+            // The first is done (its source perhaps still waiting for the
+            // thread that deletes sources), the second published from step 3
+            // of its write, the last not begun.
             const auto place = std::find(order.begin(), order.end(), source) - order.begin();
-            EXPECT_EQ(hasSource, place != 0);
+            if (place != 0) {
+                EXPECT_TRUE(hasSource);
+            }
             EXPECT_EQ(hasTarget, place == 0 || (place == 1 && step >= kStepsPerTarget + 3));
             if (hasSource) {
                 const Bytes original = shotContent(i);

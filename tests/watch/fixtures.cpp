@@ -173,18 +173,52 @@ std::string actionName(ProcessingAction action) {
     return "?";
 }
 
+void ScriptedHost::noteThread() const {
+    if (std::this_thread::get_id() != owner_) {
+        calledFromOtherThread = true;
+    }
+}
+
 bool ScriptedHost::actionChecked(ProcessingAction tested) const {
+    noteThread();
     calls.push_back("checked " + actionName(tested));
     return action == tested;
 }
 
+std::string ScriptedHost::utFolder() const {
+    noteThread();
+    return ut;
+}
+
+std::string ScriptedHost::copyScreenshotsFolder() const {
+    noteThread();
+    return copy;
+}
+
+void ScriptedHost::stopTimer() {
+    noteThread();
+    calls.push_back("stop timer");
+}
+
+void ScriptedHost::trayDelete() {
+    noteThread();
+    calls.push_back("tray delete");
+}
+
+void ScriptedHost::showWindow() {
+    noteThread();
+    calls.push_back("show window");
+}
+
 int ScriptedHost::jpgCompression() const {
+    noteThread();
     const std::size_t index = std::min<std::size_t>(compressionReads, compressions.size() - 1);
     ++compressionReads;
     return compressions[index];
 }
 
 bool ScriptedHost::gameWindowExists() {
+    noteThread();
     const bool present = !windows.empty() && windows.front();
     if (!windows.empty()) {
         windows.pop_front();
@@ -194,6 +228,7 @@ bool ScriptedHost::gameWindowExists() {
 }
 
 void ScriptedHost::trayModify(TrayIcon icon, const std::string& tip) {
+    noteThread();
     const char* name = icon == TrayIcon::Enabled      ? "Enabled"
                        : icon == TrayIcon::Converting ? "Converting"
                                                       : "Disabled";
@@ -201,6 +236,7 @@ void ScriptedHost::trayModify(TrayIcon icon, const std::string& tip) {
 }
 
 void ScriptedHost::showWarning(const std::string& text) {
+    noteThread();
     std::string call = "warning";
     if (cycle != nullptr) {
         call += cycle->GameWasRunning ? " (flag set)" : " (flag clear)";

@@ -3,15 +3,20 @@
 #include "image/picture.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
+#include "watch/processing.h"
 #include "watch/watch_cycle.h"
 #include "watch/watch_host.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantrel::watch::test {
@@ -73,17 +78,50 @@ public:
 
     mutable std::vector<std::string> calls;
     mutable int compressionReads = 0;
+    // Set when any call came from another thread than the one that made the
+    // host: the options window may only be used from its own.
+    mutable std::atomic<bool> calledFromOtherThread{false};
 
     bool actionChecked(settings::ProcessingAction tested) const override;
-    std::string utFolder() const override { return ut; }
-    std::string copyScreenshotsFolder() const override { return copy; }
+    std::string utFolder() const override;
+    std::string copyScreenshotsFolder() const override;
     int jpgCompression() const override;
     bool gameWindowExists() override;
-    void stopTimer() override { calls.push_back("stop timer"); }
+    void stopTimer() override;
     void trayModify(TrayIcon icon, const std::string& tip) override;
-    void trayDelete() override { calls.push_back("tray delete"); }
-    void showWindow() override { calls.push_back("show window"); }
+    void trayDelete() override;
+    void showWindow() override;
     void showWarning(const std::string& text) override;
+
+private:
+    void noteThread() const;
+
+    const std::thread::id owner_ = std::this_thread::get_id();
+};
+
+// Runs `action` at every step of a run while it lives, on the thread that
+// reaches the step. One at a time.
+class ScopedRunStepHook {
+public:
+    using Action = std::function<void(RunStep step, const std::string& source)>;
+
+    explicit ScopedRunStepHook(Action action) {
+        current() = std::move(action);
+        setRunStepHook(&call);
+    }
+    ~ScopedRunStepHook() {
+        setRunStepHook(nullptr);
+        current() = nullptr;
+    }
+    ScopedRunStepHook(const ScopedRunStepHook&) = delete;
+    ScopedRunStepHook& operator=(const ScopedRunStepHook&) = delete;
+
+private:
+    static Action& current() {
+        static Action action;
+        return action;
+    }
+    static void call(RunStep step, const std::string& source) { current()(step, source); }
 };
 
 // The two tray calls of a run that handled at least one entry.

@@ -77,6 +77,47 @@ std::vector<ChangeCase> changeCases() {
 class SourceChangedWhileHandled : public SourceHandling,
                                   public testing::WithParamInterface<ChangeCase> {
 protected:
+    // The source as the case has it, and what was there before the run.
+    void layOut(const ChangeCase& c) {
+        full = bmpFile(makePicture(48, 32, 1));
+        initial = c.change == Change::RestWrittenAfterRead
+                      ? Bytes(full.begin(), full.begin() + full.size() / 2)
+                      : full;
+        source = folder.shots / "shot.bmp";
+        target = targetOf(c.action, "shot.bmp");
+        // Where the run puts what it made of the source.
+        placed = c.before == Before::OtherFileUnderName
+                     ? target.parent_path() / ("shot (2)" + target.extension().string())
+                     : target;
+        writeBytes(source, initial);
+        // A time long past, so a rewrite however soon after the read moves it.
+        setModifiedTime(source, kCaptureTime);
+        if (c.before == Before::IdenticalTarget) {
+            writeBytes(target, targetContent(c.action, full));
+            setModifiedTime(target, kEarlierRunTime);
+        } else if (c.before == Before::OtherFileUnderName) {
+            writeBytes(target, {'u', 's', 'e', 'r'});
+        } else if (c.before == Before::ReadOnlySourceAlone) {
+            fs::permissions(source, fs::perms::owner_read | fs::perms::group_read);
+        }
+    }
+
+    // The change, once, wherever the test makes it.
+    void changeOnce(const ChangeCase& c) {
+        if (!changed) {
+            changed = true;
+            after = change(c, initial, full);
+        }
+    }
+
+    Bytes full;
+    Bytes initial;
+    fs::path source;
+    fs::path target;
+    fs::path placed;
+    bool changed = false;
+    Bytes after;
+
     // Makes the change as another program would, and returns the source's new
     // content.
     Bytes change(const ChangeCase& c, const Bytes& initial, const Bytes& full) {
@@ -121,38 +162,25 @@ protected:
 
 TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
     const ChangeCase& c = GetParam();
-    const Bytes full = bmpFile(makePicture(48, 32, 1));
-    const Bytes initial = c.change == Change::RestWrittenAfterRead
-                              ? Bytes(full.begin(), full.begin() + full.size() / 2)
-                              : full;
-    const fs::path source = folder.shots / "shot.bmp";
-    const fs::path target = targetOf(c.action, "shot.bmp");
-    writeBytes(source, initial);
-    // A time long past, so a rewrite however soon after the read moves it.
-    setModifiedTime(source, kCaptureTime);
-    if (c.before == Before::IdenticalTarget) {
-        writeBytes(target, targetContent(c.action, full));
-        setModifiedTime(target, kEarlierRunTime);
-    } else if (c.before == Before::OtherFileUnderName) {
-        writeBytes(target, {'u', 's', 'e', 'r'});
-    } else if (c.before == Before::ReadOnlySourceAlone) {
-        fs::permissions(source, fs::perms::owner_read | fs::perms::group_read);
-    }
+    layOut(c);
     std::map<std::string, std::string> before = folderContents(target.parent_path());
     before.erase("shot.bmp");
     const vantrel::test::FileId targetId = vantrel::test::fileId(target);
 
     // Once the run has read the source and written what it read, just before
-    // that is published.
-    bool changed = false;
-    Bytes after;
+    // that is published; where the run finds its target already there and
+    // writes nothing, once it has found it.
     bool completed = true;
     {
         ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
-            if (step == WriteStep::TemporaryWritten && !changed &&
-                fs::path(path).filename() == target.filename()) {
-                changed = true;
-                after = change(c, initial, full);
+            if (step == WriteStep::TemporaryWritten &&
+                fs::path(path).filename() == placed.filename()) {
+                changeOnce(c);
+            }
+        });
+        ScopedRunStepHook runStep([&](RunStep step, const std::string&) {
+            if (step == RunStep::TargetPlaced && c.before == Before::IdenticalTarget) {
+                changeOnce(c);
             }
         });
         completed = ProcessScreenshots(c.action, host);
@@ -169,6 +197,30 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
         EXPECT_EQ(vantrel::test::fileId(target), targetId);
         EXPECT_EQ(modifiedTime(target), kEarlierRunTime);
     }
+}
+
+// Sources are deleted on a thread of their own, a little after the run has
+// found them unchanged. One that changes in between is looked at once more
+// and stays, beside the target made of what was read.
+TEST_P(SourceChangedWhileHandled, ChangedJustBeforeDeletionStaysBesideItsTarget) {
+    const ChangeCase& c = GetParam();
+    layOut(c);
+
+    bool completed = false;
+    {
+        ScopedRunStepHook runStep([&](RunStep step, const std::string&) {
+            if (step == RunStep::SourceRemoving) {
+                changeOnce(c);
+            }
+        });
+        completed = ProcessScreenshots(c.action, host);
+    }
+
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(host.calls, busyThenIdle(c.action));
+    EXPECT_EQ(readBytes(source), after);
+    EXPECT_EQ(readBytes(placed), targetContent(c.action, initial));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SourceChangedWhileHandled, testing::ValuesIn(changeCases()),
