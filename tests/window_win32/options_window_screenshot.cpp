@@ -80,6 +80,12 @@ int main(int argc, char* argv[]) {
     ShowWindow(window.handle(), SW_SHOW);
     SetForegroundWindow(window.handle());
     settle(window.handle());
+    // The pointer onto the window's own corner, clear of every control, so that no
+    // control's hint shows.
+    POINT corner{1, 1};
+    ClientToScreen(window.handle(), &corner);
+    SetCursorPos(corner.x, corner.y);
+    settle(window.handle());
 
     RECT area{};
     GetWindowRect(window.handle(), &area);
