@@ -34,7 +34,8 @@ std::uint8_t clampByte(int v) {
 Screenshot makeScreenshot(std::uint32_t seed, int width, int height) {
     Random random(seed * 2654435761u + 12345u);
     Screenshot picture{width, height, {}};
-    picture.bgr.resize(static_cast<std::size_t>(width) * height * 3);
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    picture.bgr.resize(stride * static_cast<std::size_t>(height));
     std::vector<std::uint8_t>& bgr = picture.bgr;
     // Shapes, lines and glyphs keep their share of the picture at any size.
     const auto offset = [width](int pixels) { return pixels * width / kWidth; };
@@ -42,7 +43,7 @@ Screenshot makeScreenshot(std::uint32_t seed, int width, int height) {
     const int horizon = height / 3 + random.below(std::max(1, height / 3));
     const int skyHue = random.below(60);
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * width * 3;
+        std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < width; ++x) {
             const int noise = static_cast<int>(random.next() & 31) - 16;
             int r, g, b;
@@ -63,7 +64,7 @@ Screenshot makeScreenshot(std::uint32_t seed, int width, int height) {
     }
     auto fill = [&](int x0, int y0, int w, int h, int r, int g, int b, int grain) {
         for (int y = std::max(0, y0); y < std::min(height, y0 + h); ++y) {
-            std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * width * 3;
+            std::uint8_t* row = bgr.data() + static_cast<std::size_t>(y) * stride;
             for (int x = std::max(0, x0); x < std::min(width, x0 + w); ++x) {
                 const int n = grain ? random.below(2 * grain + 1) - grain : 0;
                 const int shade = (x - x0) * 40 / std::max(1, w);
@@ -105,8 +106,8 @@ std::vector<std::uint8_t> bmpFile(const Screenshot& picture) {
     std::vector<std::uint8_t> file(54, 0);
     file[0] = 'B';
     file[1] = 'M';
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i) {
             file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
         }
     };

@@ -169,18 +169,19 @@ PngImage png(PngColour colour, int bitDepth, bool interlaced = false) {
     image.bitDepth = bitDepth;
     image.interlaced = interlaced;
     const int samples = kWidth * channels(colour);
-    const std::size_t stride = (static_cast<std::size_t>(samples) * bitDepth + 7) / 8;
+    const auto depth = static_cast<std::size_t>(bitDepth);
+    const std::size_t stride = (static_cast<std::size_t>(samples) * depth + 7) / 8;
     image.rows.assign(stride * kHeight, 0);
     for (int y = 0; y < kHeight; ++y) {
         for (int s = 0; s < samples; ++s) {
             const std::uint32_t v = pattern(s, y, bitDepth);
-            const std::size_t bit = static_cast<std::size_t>(s) * bitDepth;
-            std::uint8_t* at = image.rows.data() + y * stride + bit / 8;
+            const std::size_t bit = static_cast<std::size_t>(s) * depth;
+            std::uint8_t* at = image.rows.data() + static_cast<std::size_t>(y) * stride + bit / 8;
             if (bitDepth == 16) {
                 at[0] = static_cast<std::uint8_t>(v >> 8);
                 at[1] = static_cast<std::uint8_t>(v);
             } else {
-                *at |= static_cast<std::uint8_t>(v << (8 - bitDepth - bit % 8));
+                *at |= static_cast<std::uint8_t>(v << (8 - depth - bit % 8));
             }
         }
     }

@@ -45,7 +45,8 @@ inline void checkReader(Reader read, std::span<const std::uint8_t> file, OnFailu
     expect(static_cast<std::uint64_t>(fresh.width) <= image::kMaxDimension &&
                static_cast<std::uint64_t>(fresh.height) <= image::kMaxDimension,
            "dimensions fit a JPEG");
-    expect(fresh.rgb.size() == static_cast<std::size_t>(fresh.width) * fresh.height * 3,
+    expect(fresh.rgb.size() ==
+               static_cast<std::size_t>(fresh.width) * static_cast<std::size_t>(fresh.height) * 3,
            "the picture holds width x height RGB pixels");
 
     image::Picture reused = stalePicture(fresh.rgb.size());

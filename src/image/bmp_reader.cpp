@@ -253,7 +253,8 @@ Palette readPalette(std::span<const std::uint8_t> file, const Header& h) {
 
 std::uint8_t* rowStart(Picture& picture, std::int64_t fileRow, bool topDown) {
     const std::int64_t row = topDown ? fileRow : picture.height - 1 - fileRow;
-    return picture.rgb.data() + static_cast<std::size_t>(row) * picture.width * 3;
+    return picture.rgb.data() +
+           static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) * 3;
 }
 
 // Blue, green, red in each pixel's first three bytes: 24-bit pixels, or 32-bit

@@ -151,7 +151,8 @@ bool encodeJpeg(const Picture& picture, int quality, std::vector<std::uint8_t>& 
         jpeg.clear();
         return fail(error, "picture has a negative size");
     }
-    const auto needed = static_cast<std::uint64_t>(picture.width) * picture.height * 3;
+    const auto needed =
+        static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height) * 3;
     if (picture.rgb.size() < needed) {
         jpeg.clear();
         return fail(error, "picture holds fewer pixels than its size");
@@ -175,7 +176,8 @@ bool encodeJpeg(const PixelRows& rows, int quality, std::vector<std::uint8_t>& j
     c.destination.out = &jpeg;
     // About what a detailed screenshot takes at a middling quality, so most
     // streams need no growing even the first time.
-    const auto pixels = static_cast<std::uint64_t>(rows.width) * rows.height;
+    const auto pixels =
+        static_cast<std::uint64_t>(rows.width) * static_cast<std::uint64_t>(rows.height);
     c.destination.firstSize = std::max<std::size_t>(
         kFirstOutputSize, static_cast<std::size_t>(pixels * 3 / kBytesPerOutputByte));
     c.cinfo.err = jpeg_std_error(&c.error.pub);

@@ -14,6 +14,10 @@ std::uint32_t le32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+std::uint16_t le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
 std::uint32_t be32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
            static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
@@ -31,8 +35,8 @@ bool bmpDimensions(std::span<const std::uint8_t> file, std::uint64_t& width,
     }
     const std::uint8_t* dib = file.data() + kHeaderSize;
     if (le32(dib) == kCoreHeader) {
-        width = dib[4] | dib[5] << 8;
-        height = dib[6] | dib[7] << 8;
+        width = le16(dib + 4);
+        height = le16(dib + 6);
         return true;
     }
     const auto w = static_cast<std::int32_t>(le32(dib + 4));

@@ -180,8 +180,8 @@ TEST_P(ScreenshotFormat, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, ScreenshotFormat, ::testing::Values("bmp", "png"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param;
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                             return row.param;
                          });
 
 TEST_F(VantrelOnADesktop, SecondInstanceIsRefusedAndTouchesNoFile) {

@@ -12,7 +12,7 @@ void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
 }
 
 void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 }
@@ -66,31 +66,33 @@ std::vector<std::uint8_t> buildBmp(const BmpLayout& layout) {
 
 std::vector<std::uint8_t> storeRows(int width, int height, int bitCount, bool topDown,
                                     const std::function<std::uint32_t(int x, int y)>& value) {
-    const std::size_t stride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
-    std::vector<std::uint8_t> out(stride * height, 0);
+    const auto bits = static_cast<std::size_t>(bitCount);
+    const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+    std::vector<std::uint8_t> out(stride * static_cast<std::size_t>(height), 0);
     for (int y = 0; y < height; ++y) {
-        const std::size_t row = (topDown ? y : height - 1 - y) * stride;
+        const std::size_t row = static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride;
         for (int x = 0; x < width; ++x) {
             const std::uint32_t v = value(x, y);
+            const auto column = static_cast<std::size_t>(x);
             switch (bitCount) {
             case 1:
             case 4:
             case 8: {
-                const std::size_t bit = static_cast<std::size_t>(x) * bitCount;
+                const std::size_t bit = column * bits;
                 const int shift = 8 - bitCount - static_cast<int>(bit % 8);
                 out[row + bit / 8] |= static_cast<std::uint8_t>(v << shift);
                 break;
             }
             case 16:
-                put16(out, row + x * 2, static_cast<std::uint16_t>(v));
+                put16(out, row + column * 2, static_cast<std::uint16_t>(v));
                 break;
             case 24:
-                out[row + x * 3] = static_cast<std::uint8_t>(v);
-                out[row + x * 3 + 1] = static_cast<std::uint8_t>(v >> 8);
-                out[row + x * 3 + 2] = static_cast<std::uint8_t>(v >> 16);
+                out[row + column * 3] = static_cast<std::uint8_t>(v);
+                out[row + column * 3 + 1] = static_cast<std::uint8_t>(v >> 8);
+                out[row + column * 3 + 2] = static_cast<std::uint8_t>(v >> 16);
                 break;
             default:
-                put32(out, row + x * 4, v);
+                put32(out, row + column * 4, v);
                 break;
             }
         }

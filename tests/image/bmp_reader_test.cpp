@@ -62,12 +62,13 @@ std::string caseName(const testing::TestParamInfo<DecodeCase>& info) {
 // A 3x2 picture: red, green, blue over white, black and an odd colour. Each format
 // stores the six pixels through `value`, given the pixel's number 0..5.
 DecodeCase threeByTwo(std::string name, BmpLayout layout, bool topDown,
-                      const std::function<std::uint32_t(int)>& value,
+                      const std::function<std::uint32_t(std::size_t)>& value,
                       std::vector<Rgb> expected = {kRed, kGreen, kBlue, kWhite, kBlack, kOdd}) {
     layout.width = 3;
     layout.height = topDown ? -2 : 2;
-    layout.pixels =
-        storeRows(3, 2, layout.bitCount, topDown, [&](int x, int y) { return value(y * 3 + x); });
+    layout.pixels = storeRows(3, 2, layout.bitCount, topDown, [&](int x, int y) {
+        return value(static_cast<std::size_t>(y * 3 + x));
+    });
     return {std::move(name), buildBmp(layout), 3, 2, std::move(expected)};
 }
 
@@ -77,7 +78,7 @@ std::uint32_t packed(const Rgb& c) {
 
 const std::vector<Rgb> kSix{kRed, kGreen, kBlue, kWhite, kBlack, kOdd};
 
-std::uint32_t rgb24(int i) {
+std::uint32_t rgb24(std::size_t i) {
     return packed(kSix[i]);
 }
 
@@ -95,12 +96,16 @@ BmpLayout makeLayout(std::uint32_t headerSize, std::uint16_t bitCount,
 
 std::vector<DecodeCase> decodeCases() {
     // 5-bit levels 31, 16 and 8 scale to 255, 132 and 66; 6-bit 63 and 32 to 255 and 130.
-    const auto word555 = [](int r, int g, int b) -> std::uint32_t { return r << 10 | g << 5 | b; };
+    const auto word555 = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return r << 10 | g << 5 | b;
+    };
     const std::vector<std::uint32_t> pixels555{word555(31, 0, 0), word555(0, 31, 0),
                                                word555(0, 0, 31), word555(31, 31, 31),
                                                word555(0, 0, 0),  word555(16, 8, 31)};
     const std::vector<Rgb> expected555{kRed, kGreen, kBlue, kWhite, kBlack, {132, 66, 255}};
-    const auto word565 = [](int r, int g, int b) -> std::uint32_t { return r << 11 | g << 5 | b; };
+    const auto word565 = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return r << 11 | g << 5 | b;
+    };
     const std::vector<std::uint32_t> pixels565{word565(31, 0, 0), word565(0, 63, 0),
                                                word565(0, 0, 31), word565(31, 63, 31),
                                                word565(0, 0, 0),  word565(16, 32, 8)};
@@ -117,10 +122,10 @@ std::vector<DecodeCase> decodeCases() {
     const std::vector<Rgb> expected1010{kRed, kGreen, kBlue, kWhite, kBlack, {128, 0, 255}};
     const std::vector<std::uint32_t> standard32{0x00FF0000, 0x0000FF00, 0x000000FF};
 
-    const auto with555 = [&](int i) { return pixels555[i]; };
-    const auto with565 = [&](int i) { return pixels565[i]; };
-    const auto xbgr = [](int i) { return 0xAB000000u | rgb24(i); };
-    const auto index = [](int i) { return static_cast<std::uint32_t>(i); };
+    const auto with555 = [&](std::size_t i) { return pixels555[i]; };
+    const auto with565 = [&](std::size_t i) { return pixels565[i]; };
+    const auto xbgr = [](std::size_t i) { return 0xAB000000u | rgb24(i); };
+    const auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
 
     std::vector<DecodeCase> cases{
         threeByTwo("Info40Bgr24", makeLayout(40, 24), false, rgb24),
@@ -135,7 +140,7 @@ std::vector<DecodeCase> decodeCases() {
         threeByTwo(
             "Info40Bitfields32TenBitChannels",
             makeLayout(40, 32, kBitfields, {0x3FF00000, 0x000FFC00, 0x000003FF}), false,
-            [&](int i) { return pixels1010[i]; }, expected1010),
+            [&](std::size_t i) { return pixels1010[i]; }, expected1010),
         threeByTwo(
             "Info40AlphaBitfields32",
             makeLayout(40, 32, kAlphaBitfields, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}),
@@ -145,7 +150,7 @@ std::vector<DecodeCase> decodeCases() {
                    false, xbgr),
         threeByTwo("V5Header124Bitfields32RgbxOrder",
                    makeLayout(124, 32, kBitfields, {0x000000FF, 0x0000FF00, 0x00FF0000}), false,
-                   [](int i) {
+                   [](std::size_t i) {
                        const Rgb& c = kSix[i];
                        return 0xCD000000u | static_cast<std::uint32_t>(c.b) << 16 |
                               static_cast<std::uint32_t>(c.g) << 8 | c.r;
@@ -168,7 +173,7 @@ std::vector<DecodeCase> decodeCases() {
         threeByTwo("Info40Palette4", makeLayout(40, 4, 0, {}, kSix), false, index),
         threeByTwo("Core12Palette4", makeLayout(12, 4, 0, {}, kSix), false, index),
         threeByTwo("Info40Palette1", makeLayout(40, 1, 0, {}, {kOdd, kWhite}), false,
-                   [](int i) { return static_cast<std::uint32_t>(i % 2); },
+                   [](std::size_t i) { return static_cast<std::uint32_t>(i % 2); },
                    {kOdd, kWhite, kOdd, kWhite, kOdd, kWhite}),
     };
 
@@ -205,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, BmpDecode, testing::ValuesIn(decodeCases()), 
 // Palettes that hold fewer colours than the indices can reach: missing entries read as black.
 std::vector<DecodeCase> paletteCases() {
     std::vector<DecodeCase> cases;
-    const auto index = [](int i) { return static_cast<std::uint32_t>(i); };
+    const auto index = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
 
     BmpLayout used = makeLayout(40, 8, 0, {}, {kRed, kGreen, kBlue, kWhite});
     used.colorsUsed = 2; // entries 2 and 3 are present but not part of the palette
@@ -223,14 +228,14 @@ std::vector<DecodeCase> paletteCases() {
 
     cases.push_back(
         threeByTwo("IndexBeyondPalette8", makeLayout(40, 8, 0, {}, {kRed, kGreen}), false,
-                   [](int i) { return i == 4 ? 255u : static_cast<std::uint32_t>(i % 2); },
+                   [](std::size_t i) { return i == 4 ? 255u : static_cast<std::uint32_t>(i % 2); },
                    {kRed, kGreen, kRed, kGreen, kBlack, kGreen}));
     cases.push_back(
         threeByTwo("IndexBeyondPalette4", makeLayout(40, 4, 0, {}, {kRed, kGreen, kBlue}), false,
-                   [](int i) { return i == 0 ? 15u : static_cast<std::uint32_t>(i % 3); },
+                   [](std::size_t i) { return i == 0 ? 15u : static_cast<std::uint32_t>(i % 3); },
                    {kBlack, kGreen, kBlue, kRed, kGreen, kBlue}));
     cases.push_back(threeByTwo("SingleColourPalette1", makeLayout(40, 1, 0, {}, {kOdd}), false,
-                               [](int i) { return static_cast<std::uint32_t>(i % 2); },
+                               [](std::size_t i) { return static_cast<std::uint32_t>(i % 2); },
                                {kOdd, kBlack, kOdd, kBlack, kOdd, kBlack}));
     cases.push_back(threeByTwo("EmptyPalette8", makeLayout(40, 8), false, index,
                                {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}));
@@ -354,7 +359,9 @@ TEST(BmpReader, ReusedPictureHoldsOnlyTheNewImage) {
     BmpLayout big = makeLayout(40, 24);
     big.width = 40;
     big.height = 30;
-    big.pixels = storeRows(40, 30, 24, false, [](int x, int y) { return 0x10203u * (x + y); });
+    big.pixels = storeRows(40, 30, 24, false, [](int x, int y) {
+        return 0x10203u * static_cast<std::uint32_t>(x + y);
+    });
     const DecodeCase small = threeByTwo("small", makeLayout(40, 24), false, rgb24);
 
     Picture picture;
@@ -476,8 +483,8 @@ TEST_P(BmpMalformed, IsRejectedWithReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BmpMalformed, testing::ValuesIn(malformedCases()),
-                         [](const testing::TestParamInfo<MalformedCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<MalformedCase>& row) {
+                             return row.param.name;
                          });
 
 // Random damage to valid files of every kind must give a consistent picture or a reason,
@@ -512,8 +519,8 @@ TEST(BmpReader, SurvivesMutatedFiles) {
                 ++accepted;
                 ASSERT_GE(picture.width, 0);
                 ASSERT_GE(picture.height, 0);
-                ASSERT_EQ(picture.rgb.size(),
-                          static_cast<std::size_t>(picture.width) * picture.height * 3);
+                ASSERT_EQ(picture.rgb.size(), static_cast<std::size_t>(picture.width) *
+                                                  static_cast<std::size_t>(picture.height) * 3);
             } else {
                 ++rejected;
                 ASSERT_FALSE(error.empty());

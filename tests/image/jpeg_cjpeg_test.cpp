@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Qualities, JpegMatchesCjpeg,
                                          CjpegCase{"OddSizeQuality100", 37, 23, 100},
                                          CjpegCase{"ScreenQuality75", 1920, 1080, 75},
                                          CjpegCase{"ScreenQuality100", 1922, 1081, 100}),
-                         [](const testing::TestParamInfo<CjpegCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<CjpegCase>& row) {
+                             return row.param.name;
                          });
 
 } // namespace

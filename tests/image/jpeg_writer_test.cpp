@@ -93,7 +93,8 @@ Bytes bmpWith(int width, int height, int bitCount, std::uint32_t headerSize = 40
         return static_cast<std::uint32_t>(random()) & (bitCount >= 24 ? 0xFFFFFFu : 1u);
     });
     if (cutLastPadding) {
-        layout.pixels.resize(layout.pixels.size() - ((4 - width * 3 % 4) % 4));
+        layout.pixels.resize(layout.pixels.size() -
+                             static_cast<std::size_t>((4 - width * 3 % 4) % 4));
     }
     return test::buildBmp(layout);
 }
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return file;
                                 }(),
                                 false}),
-    [](const testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<InPlaceCase>& row) { return row.param.name; });
 
 } // namespace
 } // namespace vantrel::image

@@ -32,7 +32,7 @@ using namespace test;
 void writePpm(const fs::path& file, const PngCase& c, const Built& b) {
     const bool palette = c.colour == PngColour::Palette;
     const std::uint32_t max = palette ? 255 : (1u << c.depth) - 1;
-    const int channels = channelsOf(c.colour);
+    const auto channels = static_cast<std::size_t>(channelsOf(c.colour));
     std::string out = "P6\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n" +
                       std::to_string(max) + "\n";
     auto put = [&](std::uint32_t v) {
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         CjpegCase{{"OddSizeGrey2Interlaced", PngColour::Grey, 2, true, 37, 23}, 50},
         CjpegCase{{"OddSizePalette8WithAlphas", PngColour::Palette, 8, false, 37, 23, true}, 1},
         CjpegCase{{"OddSizeGreyAlpha8", PngColour::GreyAlpha, 8, false, 37, 23}, 75}),
-    [](const testing::TestParamInfo<CjpegCase>& info) { return info.param.png.name; });
+    [](const testing::TestParamInfo<CjpegCase>& row) { return row.param.png.name; });
 
 // The process's address space in bytes, from /proc.
 std::size_t addressSpace() {
@@ -143,8 +143,8 @@ TEST_P(PngSizeRefused, BeforeAnythingIsAllocated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PngSizeRefused, testing::ValuesIn(sizeCases()),
-                         [](const testing::TestParamInfo<MalformedCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<MalformedCase>& row) {
+                             return row.param.name;
                          });
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)

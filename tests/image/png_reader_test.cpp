@@ -64,9 +64,7 @@ TEST_P(PngDecode, GivesExpectedPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, PngDecode, testing::ValuesIn(decodeCases()),
-                         [](const testing::TestParamInfo<PngCase>& info) {
-                             return info.param.name;
-                         });
+                         [](const testing::TestParamInfo<PngCase>& row) { return row.param.name; });
 
 std::vector<MalformedCase> malformedCases() {
     const Bytes base = validPng();
@@ -122,8 +120,8 @@ TEST_P(PngMalformed, IsRefusedWithReasonAndEmptyPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PngMalformed, testing::ValuesIn(malformedCases()),
-                         [](const testing::TestParamInfo<MalformedCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<MalformedCase>& row) {
+                             return row.param.name;
                          });
 // The bound on what the compressed rows can hold must not refuse the most
 // compressible picture there is.
@@ -176,8 +174,8 @@ TEST(PngReader, SurvivesMutatedFiles) {
                 ++accepted;
                 ASSERT_GT(picture.width, 0);
                 ASSERT_GT(picture.height, 0);
-                ASSERT_EQ(picture.rgb.size(),
-                          static_cast<std::size_t>(picture.width) * picture.height * 3);
+                ASSERT_EQ(picture.rgb.size(), static_cast<std::size_t>(picture.width) *
+                                                  static_cast<std::size_t>(picture.height) * 3);
             } else {
                 ++rejected;
                 ASSERT_FALSE(error.empty());

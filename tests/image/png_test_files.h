@@ -142,26 +142,29 @@ inline Built build(const PngCase& c) {
         // The colour of a pixel that is in the picture.
         image.transparent = std::array<std::uint16_t, 3>{};
         for (int ch = 0; ch < std::min(channels, 3); ++ch) {
-            (*image.transparent)[ch] = static_cast<std::uint16_t>(c.sample(5, 3, ch, max));
+            (*image.transparent)[static_cast<std::size_t>(ch)] =
+                static_cast<std::uint16_t>(c.sample(5, 3, ch, max));
         }
     }
-    const std::size_t stride = (static_cast<std::size_t>(c.width) * channels * c.depth + 7) / 8;
-    image.rows.assign(stride * c.height, 0);
+    const auto channelCount = static_cast<std::size_t>(channels);
+    const auto depth = static_cast<std::size_t>(c.depth);
+    const std::size_t stride = (static_cast<std::size_t>(c.width) * channelCount * depth + 7) / 8;
+    image.rows.assign(stride * static_cast<std::size_t>(c.height), 0);
     for (int y = 0; y < c.height; ++y) {
-        std::uint8_t* row = image.rows.data() + y * stride;
+        std::uint8_t* row = image.rows.data() + static_cast<std::size_t>(y) * stride;
         std::size_t bit = 0;
         for (int x = 0; x < c.width; ++x) {
-            for (int ch = 0; ch < channels; ++ch, bit += c.depth) {
+            for (int ch = 0; ch < channels; ++ch, bit += depth) {
                 const std::uint32_t v = c.sample(x, y, ch, max);
                 b.samples.push_back(v);
                 if (c.depth == 16) {
                     row[bit / 8] = static_cast<std::uint8_t>(v >> 8);
                     row[bit / 8 + 1] = static_cast<std::uint8_t>(v);
                 } else {
-                    row[bit / 8] |= static_cast<std::uint8_t>(v << (8 - c.depth - bit % 8));
+                    row[bit / 8] |= static_cast<std::uint8_t>(v << (8 - depth - bit % 8));
                 }
             }
-            const std::uint32_t* s = b.samples.data() + b.samples.size() - channels;
+            const std::uint32_t* s = b.samples.data() + b.samples.size() - channelCount;
             switch (c.colour) {
             case PngColour::Grey:
             case PngColour::GreyAlpha:
@@ -191,7 +194,7 @@ inline std::uint32_t be32(const Bytes& b, std::size_t at) {
 }
 
 inline void putBe32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
     }
 }

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"BmpSignatureWithPngBody", concat({'B', 'M'}, redBluePng()), false},
         SignatureCase{
             "TextStartingWithBm", {'B', 'M', 'W', ' ', 'r', 'e', 'a', 'd', 'm', 'e'}, false}),
-    [](const testing::TestParamInfo<SignatureCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SignatureCase>& row) { return row.param.name; });
 
 struct SizeCase {
     std::string name;
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"PngHeaderChunkCut", head(redBluePng(), 20), 0},
         SizeCase{"WiderThanAJpegHolds", bmpOf(70000, 1, 24), 0},
         SizeCase{"NotAScreenshot", {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0, 0, 0}, 0}),
-    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SizeCase>& row) { return row.param.name; });
 
 } // namespace
 } // namespace vantrel::image

@@ -172,8 +172,8 @@ TEST_P(InstalledTree, ProgramFindsEveryLibraryOnTheSystem) {
 INSTANTIATE_TEST_SUITE_P(Install, InstalledTree,
                          ::testing::Values(Install{"CmakeInstall", kStagedInstall, INSTALL_PREFIX},
                                            Install{"DebianPackage", kUnpackedPackage, "/usr"}),
-                         [](const ::testing::TestParamInfo<Install>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Install>& row) {
+                             return std::string(row.param.name);
                          });
 
 } // namespace

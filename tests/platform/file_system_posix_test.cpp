@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "game/System/UT2004.EXE/more"},
         ResolveCase{
             "FolderItselfIsNotChanged", {"game/System/"}, "GAME", "/system", "GAME/system"}),
-    [](const testing::TestParamInfo<ResolveCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ResolveCase>& row) { return row.param.name; });
 
 // ------------------------------------------------- fileExists, directoryExists
 
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProbeCase{"LinkToFolder", "link-to-folder", false, true},
                     ProbeCase{"DanglingLink", "dangling", false, false},
                     ProbeCase{"BelowRegularFile", "file/x", false, false}),
-    [](const testing::TestParamInfo<ProbeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ProbeCase>& row) { return row.param.name; });
 
 // ---------------------------------------------------------------- listMatching
 
@@ -263,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ReadFileContent,
                          testing::Values(ReadSizeCase{"EmptyFile", 0}, ReadSizeCase{"OneByte", 1},
                                          ReadSizeCase{"ZeroBytesInside", 256},
                                          ReadSizeCase{"LargerThanOneRead", 3 * 1024 * 1024 + 17}),
-                         [](const testing::TestParamInfo<ReadSizeCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<ReadSizeCase>& row) {
+                             return row.param.name;
                          });
 
 struct ReadFailureCase {
@@ -288,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadFileFailure,
                                          ReadFailureCase{"Missing", "missing"},
                                          ReadFailureCase{"FifoDoesNotHang", "fifo"},
                                          ReadFailureCase{"BelowRegularFile", "file/x"}),
-                         [](const testing::TestParamInfo<ReadFailureCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<ReadFailureCase>& row) {
+                             return row.param.name;
                          });
 
 // ---------------------------------------------------------------- writeNewFile
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"MissingFolder", nothing, "missing/shot.jpg", false, WriteResult::Failed, {}},
         WriteCase{
             "WriteStopsMidwayLeavesNothing", nothing, "shot.jpg", true, WriteResult::Failed, {}}),
-    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WriteCase>& row) { return row.param.name; });
 
 struct ModeCase {
     const char* name;
@@ -373,8 +373,8 @@ TEST_P(NewFileMode, FollowsTheUmaskLikeAnyNewFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, NewFileMode,
                          testing::Values(ModeCase{"Usual", 022, 0644},
                                          ModeCase{"GroupRestricted", 027, 0640}),
-                         [](const testing::TestParamInfo<ModeCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<ModeCase>& row) {
+                             return row.param.name;
                          });
 
 // ----------------------------------------------------------------- replaceFile
@@ -428,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     false,
                     {{"shot.jpg", "<dir>"}}}),
-    [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReplaceCase>& row) { return row.param.name; });
 
 TEST(ReplaceFileMode, KeepsThePermissionsOfTheReplacedFile) {
     TempDir dir;
@@ -468,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameFile,
                                          SameCase{"CopyWithSameContent", "file", "copy", false},
                                          SameCase{"SecondMissing", "file", "missing", false},
                                          SameCase{"BothMissing", "missing", "missing", false}),
-                         [](const testing::TestParamInfo<SameCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<SameCase>& row) {
+                             return row.param.name;
                          });
 
 // ------------------------------------------------------------------ deleteFile
@@ -504,8 +504,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteFile,
                                          DeleteCase{"OthersMayWriteButNotOwner", 0466, false},
                                          DeleteCase{"Folder", -1, false},
                                          DeleteCase{"Missing", -2, false}),
-                         [](const testing::TestParamInfo<DeleteCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<DeleteCase>& row) {
+                             return row.param.name;
                          });
 
 // ------------------------------------------------------------ file stamps
@@ -612,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
         TemporaryNameCase{"PunctuationInRandomPart", ".Shot.jpg.vantrel-tmp-f1R7K~", false},
         TemporaryNameCase{"SomethingAfterRandomPart", ".Shot.jpg.vantrel-tmp-f1R7Kj.bak", false},
         TemporaryNameCase{"UserFileMentioningMarker", "notes.vantrel-tmp-.txt", false}),
-    [](const testing::TestParamInfo<TemporaryNameCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<TemporaryNameCase>& row) { return row.param.name; });
 
 // A writer, for as long as it writes, holds its temporary file under the fixed
 // pattern and locked, and a cleaner leaves it alone.
@@ -652,8 +652,8 @@ TEST_P(LiveTemporary, IsNamedByPatternLockedAndNotRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, LiveTemporary, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ReplaceFile" : "WriteNewFile";
+                         [](const testing::TestParamInfo<bool>& row) {
+                             return row.param ? "ReplaceFile" : "WriteNewFile";
                          });
 
 TEST(RemoveStaleTemporaries, RemovesOnlyOurUnlockedTemporaryFiles) {

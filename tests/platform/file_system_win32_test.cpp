@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProbeCase{"CyrillicFolder", kCyrillic, false, true},
                     ProbeCase{"JapaneseFileInCyrillicFolder", kCyrillic + "\\" + kJapanese + ".exe",
                               true, false}),
-    [](const testing::TestParamInfo<ProbeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ProbeCase>& row) { return row.param.name; });
 
 // ------------------------------------------------------------- listMatching
 
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{
             "FolderIsRegularFile", {{"afile", ""}}, "afile/shot.jpg", WriteResult::Failed, false},
         WriteCase{"MissingFolder", {}, "missing/shot.jpg", WriteResult::Failed, false}),
-    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WriteCase>& row) { return row.param.name; });
 
 // ----------------------------------------------------------------- sameFile
 
@@ -562,8 +562,8 @@ TEST_P(LiveTemporary, IsNamedByPatternHeldAndNotRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, LiveTemporary, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ReplaceFile" : "WriteNewFile";
+                         [](const testing::TestParamInfo<bool>& row) {
+                             return row.param ? "ReplaceFile" : "WriteNewFile";
                          });
 
 // A write that fails takes its temporary file with it, read-only or not.

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"ClassThatOnlyStartsLikeTheGame", "UT2004UnrealWWindowsViewportWindowX", "",
                    WS_OVERLAPPEDWINDOW, false, false},
         WindowCase{"ChildWindowIsNotTopLevel", kGameClass, "", WS_VISIBLE, true, false}),
-    [](const testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WindowCase>& row) { return row.param.name; });
 
 TEST_F(Finder, WindowThatWentAwayIsNoLongerFound) {
     {

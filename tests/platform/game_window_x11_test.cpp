@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClassCase{"GameChildOfClassedWindowIsNotTopLevel", "ut2004.exe", "ut2004.exe",
                   framed("Browser"), false},
         ClassCase{"HiddenGameWindow", "ut2004.exe", "ut2004.exe", unmapped(), true}),
-    [](const testing::TestParamInfo<ClassCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ClassCase>& row) { return row.param.name; });
 
 // The client list of a window manager, set by hand: the game window sits three
 // levels down, where only the list can lead to it.
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClientListCase{"RunningManagerListIsUsed", true, true, true},
                     ClientListCase{"ListLeftByDepartedManagerIsIgnored", false, true, false},
                     ClientListCase{"CheckWindowNotNamingItselfIsNoManager", true, false, false}),
-    [](const testing::TestParamInfo<ClientListCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ClientListCase>& row) { return row.param.name; });
 
 class UnderWindowManager : public OnOwnDisplay, public testing::Test {
 protected:
@@ -271,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoDisplay,
                          testing::Values(NoDisplayCase{"Unset", std::nullopt},
                                          NoDisplayCase{"Empty", ""},
                                          NoDisplayCase{"Malformed", "no display here"}),
-                         [](const testing::TestParamInfo<NoDisplayCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<NoDisplayCase>& row) {
+                             return row.param.name;
                          });
 
 TEST_F(Finder, ServerThatWentAwayHasNoGame) {

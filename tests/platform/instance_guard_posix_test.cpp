@@ -197,6 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
                      GuardResult::Unavailable},
         FallbackCase{"UserFolderWritableByOthers", std::nullopt, "tmp", userFolderOpenToAll,
                      GuardResult::Unavailable}),
-    [](const testing::TestParamInfo<FallbackCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FallbackCase>& row) { return row.param.name; });
 
 } // namespace

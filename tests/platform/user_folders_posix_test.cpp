@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"HomeIsTheRoot", std::nullopt, "/", "/.config"},
         ConfigCase{"NoHomeAsksThePasswordDatabase", std::nullopt, std::nullopt, nullptr},
         ConfigCase{"RelativeHomeAsksThePasswordDatabase", std::nullopt, "player", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------- inspectWritePlace
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false,
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // -------------------------------------------------------------- createFolders
 

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"RelativeIsIgnored", "AppData\\Roaming", std::nullopt},
         ConfigCase{"EmptyIsIgnored", "", std::nullopt},
         ConfigCase{"UnsetAsksTheSystem", std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------- inspectWritePlace
 
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"FolderInTheFilesPlace", Lay::Folder, true, false, false, true},
         PlaceCase{"UnderARegularFile", Lay::UnderARegularFile, false, false, false, false},
         PlaceCase{"InAMissingFolder", Lay::InMissingFolder, false, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // -------------------------------------------------------------- createFolders
 

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"HexWithPlus", "+0x10", std::nullopt},
         IntegerCase{"HexBadDigit", "$1G", std::nullopt},
         IntegerCase{"HexSignAfterPrefix", "0x-5", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct BoolCase {
     const char* name;
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BoolCase{"WordTrueKeepsFalseDefault", "true", false, false},
                     BoolCase{"WordFalseKeepsTrueDefault", "false", true, true},
                     BoolCase{"EmptyKeepsTrueDefault", "", true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(IniFile, MatchesNamesWithoutCaseAndIgnoresBlanks) {
     const IniFile ini("; a comment\n[ settings ]\n  timer  =   500  \nOther=x\n");
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredFormCase{"Utf16LoneSurrogateKept",
                        utf16(u"[Settings]\nodd=\xD800!\xDC00\nTimer=500\n", false),
                        utf16(u"[Settings]\nodd=\xD800!\xDC00\nTimer=7\nAdded=x\n", false)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(IniFile, Utf16ValuesReadAndWriteAsUtf8) {
     IniFile ini(utf16(u"[Settings]\r\nUT 2004 Folder=C:\\Игры\\UT2004\r\n", false));

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LinkLoop", {.target = "", .folderWritable = true}, "/home/player/.config", kUserFile},
         // With nowhere else to go the save reports the file beside the executable.
         ChoiceCase{"NoUserFolderKnown", {.target = kBeside}, "", kBeside}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 enum class Beside { NoFile, WritableFile, ReadOnlyFile, UnderARegularFile };
 enum class Expected { Beside, XdgFile, HomeConfigFile };
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocateCase{"XdgConfigHomeEmpty", Beside::UnderARegularFile, "", Expected::HomeConfigFile},
         LocateCase{"XdgConfigHomeRelative", Beside::UnderARegularFile, "xdg",
                    Expected::HomeConfigFile}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SaveSettings, MissingUserFolderIsCreatedPrivateOnSave) {
     TempDir folder;
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "../dotfiles/vantrel.ini"},
                     LinkCase{"LinkToAFileNotMadeYet", "../dotfiles/vantrel.ini",
                              "dotfiles/vantrel.ini", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SaveSettings, AbsoluteLinkIsFollowed) {
     TempDir folder;

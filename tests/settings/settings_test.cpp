@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt},
         OutcomeCase{"UnreadableDisableKeepsItsTrueDefault", "Convert=1\ndisable=no\n",
                     ProcessingAction::Disabled}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LoadSettings, MissingOrGarbledFileGivesTheDefaults) {
     TempDir folder;
@@ -268,6 +268,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    utf16("[Settings]\r\r\n", false)},
                     HandEditedCase{"Utf16BigEndian", utf16(kHandEdited, true),
                                    utf16("[Settings]\r\r\n", true)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

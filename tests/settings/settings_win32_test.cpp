@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kAppData,
                    kUserFile},
         ChoiceCase{"NoAppDataKnown", {.target = kBeside}, "", kBeside}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 enum class Beside { NoFile, WritableFile, ReadOnlyFile, UnderARegularFile };
 
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LocateCase{"PortableCopyWithItsFile", Beside::WritableFile, false},
                     LocateCase{"ReadOnlyFileLeftThere", Beside::ReadOnlyFile, true},
                     LocateCase{"InstalledWhereNoFileCanBeAdded", Beside::UnderARegularFile, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Where %APPDATA% is not an absolute path the system's own folder is used.
 TEST(LocateSettings, RelativeAppDataGivesTheSystemsFolder) {

@@ -197,7 +197,7 @@ TEST_P(CrashRecovery, KilledRunLosesNothingAndNextRunLeavesNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, CrashRecovery, testing::ValuesIn(kAllActions),
-                         [](const auto& info) { return actionName(info.param); });
+                         [](const auto& row) { return actionName(row.param); });
 
 // Two runs into one copy-to folder, as two users' instances, or two machines
 // sharing the folder, may make: the second run, starting while the first is

@@ -134,7 +134,7 @@ TEST_P(KilledAtWriteStep, LosesNothingAndNextRunLeavesNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, KilledAtWriteStep, testing::ValuesIn(kAllActions),
-                         [](const auto& info) { return actionName(info.param); });
+                         [](const auto& row) { return actionName(row.param); });
 
 // Two runs into one copy-to folder, as two users' instances, or two machines
 // sharing the folder, may make: the second run, starting while the first is

@@ -182,7 +182,9 @@ TEST_P(Encoders, LeaveWhatOneEncoderLeaves) {
     targets.insert({"Shot00007.jpg", "Shot00008.jpg"});
     std::size_t jpegs = 0;
     for (const auto& [name, content] : written) {
-        jpegs += name.ends_with(".jpg") ? 1 : 0;
+        if (name.ends_with(".jpg")) {
+            ++jpegs;
+        }
     }
     EXPECT_EQ(jpegs, targets.size()) << "a file after the failing one was written";
 }
@@ -200,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                          // every file waits until the writer needs it, and none forever.
                          EncodersCase{"BudgetBelowOnePictureFailureMidway", {4, 1}, true},
                          EncodersCase{"BudgetForAboutOneEncoder", {4, 200'000}, false})),
-    [](const auto& info) {
-        return actionName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+    [](const auto& row) {
+        return actionName(std::get<0>(row.param)) + std::get<1>(row.param).name;
     });
 
 } // namespace

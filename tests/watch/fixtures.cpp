@@ -25,13 +25,14 @@ image::Picture makePicture(int width, int height, unsigned seed) {
     image::Picture picture;
     picture.width = width;
     picture.height = height;
-    picture.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    picture.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     std::uint8_t* pixel = picture.rgb.data();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             *pixel++ = static_cast<std::uint8_t>(x * 255 / std::max(1, width - 1));
             *pixel++ = static_cast<std::uint8_t>(y * 255 / std::max(1, height - 1));
-            *pixel++ = static_cast<std::uint8_t>(((x / 16 + y / 16 + seed) % 3) * 120);
+            *pixel++ = static_cast<std::uint8_t>(
+                ((static_cast<unsigned>(x / 16 + y / 16) + seed) % 3) * 120);
         }
     }
     return picture;
@@ -80,9 +81,9 @@ Bytes bmpFile(const image::Picture& picture) {
     put32(out, 2835);
     put32(out, 0);
     put32(out, 0);
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
     for (int y = picture.height - 1; y >= 0; --y) {
-        const std::uint8_t* row =
-            picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
+        const std::uint8_t* row = picture.rgb.data() + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < picture.width; ++x) {
             out.push_back(row[x * 3 + 2]);
             out.push_back(row[x * 3 + 1]);
@@ -117,10 +118,10 @@ bool decodeInto(const Bytes& jpeg, image::Picture& picture) {
     jpeg_start_decompress(&info);
     picture.width = static_cast<int>(info.output_width);
     picture.height = static_cast<int>(info.output_height);
-    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    const std::size_t stride = std::size_t{info.output_width} * 3;
+    picture.rgb.resize(stride * info.output_height);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row =
-            picture.rgb.data() + static_cast<std::size_t>(info.output_scanline) * picture.width * 3;
+        JSAMPROW row = picture.rgb.data() + info.output_scanline * stride;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -212,7 +213,8 @@ void ScriptedHost::showWindow() {
 
 int ScriptedHost::jpgCompression() const {
     noteThread();
-    const std::size_t index = std::min<std::size_t>(compressionReads, compressions.size() - 1);
+    const std::size_t index =
+        std::min(static_cast<std::size_t>(compressionReads), compressions.size() - 1);
     ++compressionReads;
     return compressions[index];
 }

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(WriteFaults, FailureAtThirdOfFive,
                              [](const fs::path&) -> std::shared_ptr<void> {
                                  return std::make_shared<FileSizeLimit>(kTooLargeToWrite);
                              }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Links, MoveOntoItself,
                          testing::Values(SelfCase{"ThroughSymlink",
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Links, MoveOntoItself,
                                                                                    temp / "link");
                                                       return (temp / "link").string();
                                                   }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace vantrel::watch::test

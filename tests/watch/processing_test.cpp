@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"NoDotAppendsToWholeName", "noext", "noext.jpg"},
                     NameCase{"DotFileKeepsLeadingDot", ".hidden.bmp", ".hidden.jpg"},
                     NameCase{"TrailingDot", "a.", "a.jpg"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct RunCase {
     const char* name;
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                             ProcessingAction::ConvertMove, true, false},
                     RunCase{"GameFolderEndingInSlashDoublesSeparator", ProcessingAction::Convert,
                             false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 enum class Contents { NoScreenshotsFolder, EmptyScreenshotsFolder, OnlyOtherFiles };
 
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NothingCase{"OnlyOtherFiles", ProcessingAction::Move, Contents::OnlyOtherFiles},
                     NothingCase{"DisabledDoesNothing", ProcessingAction::Disabled,
                                 Contents::OnlyOtherFiles}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class QualityReadOnce : public Processing, public testing::WithParamInterface<ProcessingAction> {};
 
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{
             "ConvertMoveCorruptedPng", ProcessingAction::ConvertMove, Fault::CorruptedPng, {}},
         FaultCase{"ConvertGifNamedPng", ProcessingAction::Convert, Fault::NotAPng, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A folder as a player leaves it after updating the game mid-season: BMP and
 // PNG screenshots side by side, one name taken in both formats, files whose
@@ -470,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(Spellings, MoveOntoItself,
                                                   [](const fs::path& shots, const fs::path&) {
                                                       return shots.string() + "/";
                                                   }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace vantrel::watch::test

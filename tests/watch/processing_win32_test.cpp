@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                               Fault::InUse, openForWriting},
                     FaultCase{"MoveSourceStillBeingWritten", ProcessingAction::Move, Fault::InUse,
                               openForWriting}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     WindowsSpellings, MoveOntoItself,
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::replace(text.begin(), text.end(), '\\', '/');
                                  return text;
                              }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_P(EachAction, TargetNamedAlikeButForLetterCaseIsNeverReplaced) {
     const ProcessingAction action = GetParam();

@@ -80,9 +80,10 @@ protected:
     // The source as the case has it, and what was there before the run.
     void layOut(const ChangeCase& c) {
         full = bmpFile(makePicture(48, 32, 1));
-        initial = c.change == Change::RestWrittenAfterRead
-                      ? Bytes(full.begin(), full.begin() + full.size() / 2)
-                      : full;
+        initial =
+            c.change == Change::RestWrittenAfterRead
+                ? Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2))
+                : full;
         source = folder.shots / "shot.bmp";
         target = targetOf(c.action, "shot.bmp");
         // Where the run puts what it made of the source.
@@ -106,7 +107,7 @@ protected:
     void changeOnce(const ChangeCase& c) {
         if (!changed) {
             changed = true;
-            after = change(c, initial, full);
+            after = change(c);
         }
     }
 
@@ -120,9 +121,8 @@ protected:
 
     // Makes the change as another program would, and returns the source's new
     // content.
-    Bytes change(const ChangeCase& c, const Bytes& initial, const Bytes& full) {
-        const fs::path source = folder.shots / "shot.bmp";
-        Bytes changed = initial;
+    Bytes change(const ChangeCase& c) {
+        Bytes content = initial;
         // A read-only file is made writable for the change and read-only
         // again, as its owner would have to.
         const fs::perms mode = fs::status(source).permissions();
@@ -132,31 +132,31 @@ protected:
             const Bytes tail{'m', 'o', 'r', 'e'};
             std::ofstream(source, std::ios::binary | std::ios::app)
                 .write(reinterpret_cast<const char*>(tail.data()), 4);
-            changed.insert(changed.end(), tail.begin(), tail.end());
+            content.insert(content.end(), tail.begin(), tail.end());
             break;
         }
         case Change::RestWrittenAfterRead:
             std::ofstream(source, std::ios::binary | std::ios::app)
                 .write(reinterpret_cast<const char*>(full.data() + initial.size()),
                        static_cast<std::streamsize>(full.size() - initial.size()));
-            changed = full;
+            content = full;
             break;
         case Change::RewrittenInPlace: {
             std::fstream file(source, std::ios::binary | std::ios::in | std::ios::out);
-            changed[100] = static_cast<std::uint8_t>(~changed[100]);
+            content[100] = static_cast<std::uint8_t>(~content[100]);
             file.seekp(100);
-            file.put(static_cast<char>(changed[100]));
+            file.put(static_cast<char>(content[100]));
             break;
         }
         case Change::ReplacedBySameSizeAndTime:
-            changed = bmpFile(makePicture(48, 32, 2));
-            writeBytes(folder.shots / "incoming", changed);
+            content = bmpFile(makePicture(48, 32, 2));
+            writeBytes(folder.shots / "incoming", content);
             setModifiedTime(folder.shots / "incoming", kCaptureTime);
             fs::rename(folder.shots / "incoming", source);
             break;
         }
         fs::permissions(source, mode);
-        return changed;
+        return content;
     }
 };
 
@@ -224,7 +224,7 @@ TEST_P(SourceChangedWhileHandled, ChangedJustBeforeDeletionStaysBesideItsTarget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SourceChangedWhileHandled, testing::ValuesIn(changeCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 class SourceRemovedWhileHandled : public SourceHandling,
                                   public testing::WithParamInterface<ProcessingAction> {};
@@ -254,7 +254,7 @@ TEST_P(SourceRemovedWhileHandled, TargetStaysAsTheOnlyCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, SourceRemovedWhileHandled, testing::ValuesIn(kAllActions),
-                         [](const auto& info) { return actionName(info.param); });
+                         [](const auto& row) { return actionName(row.param); });
 
 // ------------------------------------------------------------ capture time
 
@@ -295,7 +295,7 @@ TEST_P(CaptureTime, IdenticalTargetKeepsItsOwnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, CaptureTime, testing::ValuesIn(kAllActions),
-                         [](const auto& info) { return actionName(info.param); });
+                         [](const auto& row) { return actionName(row.param); });
 
 // ------------------------------------------------- leftovers of earlier runs
 
@@ -326,7 +326,7 @@ TEST_P(Leftovers, RunRemovesStaleTemporariesWhereItWritesAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, Leftovers, testing::ValuesIn(kAllActions),
-                         [](const auto& info) { return actionName(info.param); });
+                         [](const auto& row) { return actionName(row.param); });
 
 } // namespace
 } // namespace vantrel::watch::test

@@ -33,7 +33,7 @@ TEST_P(CopiedState, OnlyACopyKeepsTheReadOnlyAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, CopiedState, testing::ValuesIn(kAllActions),
-                         [](const auto& info) { return actionName(info.param); });
+                         [](const auto& row) { return actionName(row.param); });
 
 } // namespace
 } // namespace vantrel::watch::test

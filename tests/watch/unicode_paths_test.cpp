@@ -70,7 +70,7 @@ TEST_P(UnicodePaths, GameThatClosedHasItsScreenshotsHandled) {
 INSTANTIATE_TEST_SUITE_P(Actions, UnicodePaths,
                          testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove,
                                          ProcessingAction::Move),
-                         [](const auto& info) { return actionName(info.param); });
+                         [](const auto& row) { return actionName(row.param); });
 
 } // namespace
 } // namespace vantrel::watch::test

@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                   join({{kPresent, kAbsent}, kAllChecks, kMoving, runFailure(kMoveAction)}),
                   false,
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace vantrel::watch::test

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kCopyTitle, Edit::EditCopyScreenshotsFolder, "", std::nullopt, ""},
         BrowseCase{"ChosenWithoutAPathEmptiesTheEdit", &TFrmVantrel::ButBrowseUtFolderClick,
                    kGameTitle, Edit::EditUtFolder, "/games/UT2004", "", ""}),
-    [](const testing::TestParamInfo<BrowseCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BrowseCase>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace vantrel::window::test

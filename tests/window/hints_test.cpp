@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"GroupBox1Clears", &TFrmVantrel::GroupBox1MouseMove, ""},
         HintCase{"GroupBox2Clears", &TFrmVantrel::GroupBox2MouseMove, ""},
         HintCase{"GroupBox3Clears", &TFrmVantrel::GroupBox3MouseMove, ""}),
-    [](const testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HintCase>& row) { return std::string(row.param.name); });
 
 struct PathCase {
     const char* name;
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {&TFrmVantrel::EditUtFolderMouseMove},
                  "Unreal Tournament 2004 Folder",
                  1}),
-    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PathCase>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace vantrel::window::test

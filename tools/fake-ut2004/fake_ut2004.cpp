@@ -101,8 +101,8 @@ Parsed parse(int argc, char** argv, Options& o) {
 }
 
 void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
-    b.push_back(v & 0xff);
-    b.push_back(v >> 8);
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -113,7 +113,7 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 // ground, hard-edged shapes. Rows of red, green, blue, the top row first.
 std::vector<std::uint8_t> picture(int width, int height, unsigned seed) {
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     std::uint32_t noise = seed * 2654435761u + 1;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -170,7 +170,8 @@ std::vector<std::uint8_t> bmpFile(int width, int height, const std::vector<std::
     put32(b, 0);
     put32(b, 0);
     for (int y = height - 1; y >= 0; --y) {
-        const std::uint8_t* row = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+        const std::uint8_t* row =
+            rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
         const std::size_t rowStart = b.size();
         for (int x = 0; x < width; ++x) {
             b.push_back(row[x * 3 + 2]);

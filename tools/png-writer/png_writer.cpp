@@ -48,7 +48,9 @@ std::size_t minimumStride(const PngImage& image) {
                                  : image.colour == PngColour::Rgb     ? 3
                                  : image.colour == PngColour::Rgba    ? 4
                                                                       : 1;
-    return (static_cast<std::size_t>(image.width) * channels * image.bitDepth + 7) / 8;
+    const std::size_t bits =
+        static_cast<std::size_t>(image.width) * channels * static_cast<std::size_t>(image.bitDepth);
+    return (bits + 7) / 8;
 }
 
 // Everything this frame owns after setjmp is plain data, so the long jump

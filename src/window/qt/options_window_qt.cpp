@@ -484,8 +484,8 @@ void OptionsWindowQt::focusWindow() {
     setFocus(Qt::OtherFocusReason);
 }
 
-void OptionsWindowQt::notifyIcon(NotifyIconMessage message, const NotifyIconData& data) {
-    notifyArea_->Shell_NotifyIcon(message, data);
+void OptionsWindowQt::notifyIcon(NotifyIconMessage message, const NotifyIconData& iconData) {
+    notifyArea_->Shell_NotifyIcon(message, iconData);
 }
 
 void OptionsWindowQt::popupMenuAtCursor() {

@@ -133,7 +133,7 @@ private:
     void minimizeWindow() override;
     bool trayAvailable() const override;
     void focusWindow() override;
-    void notifyIcon(NotifyIconMessage message, const NotifyIconData& data) override;
+    void notifyIcon(NotifyIconMessage message, const NotifyIconData& iconData) override;
     void popupMenuAtCursor() override;
     void setTimerEnabled(bool enabled) override;
     void setTimerInterval(int milliseconds) override;
