@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedCase{"TwoSignsReadAsTheMinimum", "+-5", 1},
                     TypedCase{"SignAfterTheDigitsReadsAsTheMinimum", "12-", 1},
                     TypedCase{"BeyondSignedThirtyTwoBitsReadsAsTheMinimum", "99999999999", 1}),
-    [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<TypedCase>& row) { return row.param.name; });
 
 TEST(SpinEditKeys, OnlyDigitsAndSignsGoIn) {
     for (const char32_t c : std::u32string_view(U"0123456789+-"))

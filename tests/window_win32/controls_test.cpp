@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"AuthorLineKeepsTheHint", Component::Label2, std::nullopt},
         HintCase{"SliderKeepsTheHint", Component::TrackBarJpgCompression, std::nullopt},
         HintCase{"StatusBarKeepsTheHint", Component::StatusBar, std::nullopt}),
-    [](const testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HintCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ShownWindow, StepButtonsOfTheIntervalFieldKeepTheHint) {
     view().setPanelText(kBefore);

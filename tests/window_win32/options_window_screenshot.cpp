@@ -51,7 +51,7 @@ std::vector<std::uint8_t> screenPixels(const RECT& area) {
     GdiFlush();
 
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     const auto* pixel = static_cast<const std::uint8_t*>(bits);
     for (int i = 0; i < width * height; ++i, pixel += 4) {
         rgb.push_back(pixel[2]);

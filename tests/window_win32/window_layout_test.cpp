@@ -133,8 +133,8 @@ TEST_P(Layout, ComponentHasItsPlaceParentAndCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Components, Layout, testing::ValuesIn(kPlaces),
-                         [](const testing::TestParamInfo<PlaceCase>& info) {
-                             return std::string(placementOf(info.param.component).name);
+                         [](const testing::TestParamInfo<PlaceCase>& row) {
+                             return std::string(placementOf(row.param.component).name);
                          });
 
 TEST(Frame, AFixedToolWindowWithOnlyACloseBoxCentredOnTheScreen) {
