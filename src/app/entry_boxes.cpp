@@ -8,10 +8,8 @@
 namespace vantrel::app {
 
 void showAlreadyRunning() {
-    window::qt::messageBox(nullptr,
-                           "Vantrel is already running !\rPlease check ure system tray for the "
-                           "icon ;)",
-                           "doh !", window::kMbOk | window::kMbIconInformation);
+    window::qt::messageBox(nullptr, window::kAlreadyRunningText, window::kAlreadyRunningCaption,
+                           window::kMbOk | window::kMbIconInformation);
 }
 
 void showSettingsWriteError(const settings::SettingsWriteError& error) {

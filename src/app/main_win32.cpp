@@ -12,9 +12,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Only another living instance stops the start; without a guard the program runs.
     if (vantrel::platform::takeInstanceGuard("Vantrelmux") ==
         vantrel::platform::GuardResult::HeldByOther) {
-        MessageBoxA(nullptr,
-                    "Vantrel is already running !\rPlease check ure system tray for the icon ;)",
-                    "doh !", vantrel::window::kMbOk | vantrel::window::kMbIconInformation);
+        MessageBoxA(nullptr, vantrel::window::kAlreadyRunningText,
+                    vantrel::window::kAlreadyRunningCaption,
+                    vantrel::window::kMbOk | vantrel::window::kMbIconInformation);
         return 0;
     }
 

@@ -30,6 +30,11 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
+// The program entry's box when another instance holds the guard.
+inline constexpr char kAlreadyRunningText[] =
+    "Vantrel is already running !\rPlease check ure system tray for the icon ;)";
+inline constexpr char kAlreadyRunningCaption[] = "doh !";
+
 // What the options window's logic needs from a toolkit: the controls' values, read
 // at each use and never cached, and the window, tray, timer and dialog actions. A
 // view implements each call with its toolkit's own means and decides nothing.
