@@ -5,10 +5,13 @@
 #include "platform/file_system.h"
 #include "watch/processing.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The screenshots of the crash tests, and what a folder holds after a run.
 namespace vantrel::watch::test {
@@ -72,5 +75,45 @@ inline int temporariesIn(const Contents& contents) {
     }
     return count;
 }
+
+// Two runs into one copy-to folder, as two users' instances, or two machines
+// sharing the folder, may make: each game folder holds two screenshots, and
+// the copy-to folder a temporary file that a killed run left there.
+struct TwoRunsIntoOneFolder {
+    TwoRunsIntoOneFolder() {
+        for (const char* name : {"a1.bmp", "a2.bmp"}) {
+            writeBytes(first.shots / name, bmpFile(makePicture(32, 24, 1)));
+        }
+        for (const char* name : {"b1.bmp", "b2.bmp"}) {
+            writeBytes(second.shots / name, bmpFile(makePicture(32, 24, 2)));
+        }
+        writeBytes(first.copyTo / stale, {'o', 'l', 'd'});
+    }
+
+    // The temporary files in the copy-to folder other than the stale one.
+    std::vector<std::string> liveTemporaries() const {
+        std::vector<std::string> live;
+        for (const std::string& name : namesIn(first.copyTo)) {
+            if (name != stale && platform::isTemporaryName(name)) {
+                live.push_back(name);
+            }
+        }
+        return live;
+    }
+
+    // Once both runs are done: every screenshot converted and moved, and no
+    // temporary file left, the stale one included.
+    void expectBothDone() const {
+        EXPECT_EQ(namesIn(first.copyTo),
+                  (std::vector<std::string>{"a1.jpg", "a2.jpg", "b1.jpg", "b2.jpg"}));
+        EXPECT_TRUE(namesIn(first.shots).empty());
+        EXPECT_TRUE(namesIn(second.shots).empty());
+        EXPECT_EQ(decodeJpeg(readBytes(first.copyTo / "a1.jpg")).width, 32);
+    }
+
+    GameFolder first;
+    GameFolder second;
+    const std::string stale = ".Old.jpg.vantrel-tmp-St4le0";
+};
 
 } // namespace vantrel::watch::test

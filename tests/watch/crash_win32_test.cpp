@@ -136,21 +136,13 @@ TEST_P(KilledAtWriteStep, LosesNothingAndNextRunLeavesNoTemporary) {
 INSTANTIATE_TEST_SUITE_P(Actions, KilledAtWriteStep, testing::ValuesIn(kAllActions),
                          [](const auto& row) { return actionName(row.param); });
 
-// Two runs into one copy-to folder, as two users' instances, or two machines
-// sharing the folder, may make: the second run, starting while the first is
+// The second of two runs into one copy-to folder, starting while the first is
 // held in the middle of a write, clears what a killed run left there but not
 // the first run's live temporary file, and both complete.
 TEST(LiveWriter, AnotherRunLeavesItsTemporaryFileAlone) {
-    GameFolder first;
-    GameFolder second;
-    for (const char* name : {"a1.bmp", "a2.bmp"}) {
-        writeBytes(first.shots / name, bmpFile(makePicture(32, 24, 1)));
-    }
-    for (const char* name : {"b1.bmp", "b2.bmp"}) {
-        writeBytes(second.shots / name, bmpFile(makePicture(32, 24, 2)));
-    }
-    const std::string stale = ".Old.jpg.vantrel-tmp-St4le0";
-    writeBytes(first.copyTo / stale, {'o', 'l', 'd'});
+    const TwoRunsIntoOneFolder folders;
+    const GameFolder& first = folders.first;
+    const GameFolder& second = folders.second;
 
     // Held once its first target's temporary file is written.
     Win32Process held(processingRun(),
@@ -158,12 +150,7 @@ TEST(LiveWriter, AnotherRunLeavesItsTemporaryFileAlone) {
                       true);
     ASSERT_EQ(held.readLine(kPatience), "ready");
     ASSERT_EQ(held.readLine(kPatience), "held");
-    std::vector<std::string> live;
-    for (const std::string& name : namesIn(first.copyTo)) {
-        if (name != stale && platform::isTemporaryName(name)) {
-            live.push_back(name);
-        }
-    }
+    const std::vector<std::string> live = folders.liveTemporaries();
     ASSERT_EQ(live.size(), 1u);
 
     {
@@ -176,11 +163,7 @@ TEST(LiveWriter, AnotherRunLeavesItsTemporaryFileAlone) {
     ASSERT_TRUE(held.writeLine("go"));
     ASSERT_EQ(held.readLine(kPatience), "steps 8");
     ASSERT_EQ(held.waitFor(kPatience), 0ul);
-    EXPECT_EQ(namesIn(first.copyTo),
-              (std::vector<std::string>{"a1.jpg", "a2.jpg", "b1.jpg", "b2.jpg"}));
-    EXPECT_TRUE(namesIn(first.shots).empty());
-    EXPECT_TRUE(namesIn(second.shots).empty());
-    EXPECT_EQ(decodeJpeg(readBytes(first.copyTo / "a1.jpg")).width, 32);
+    folders.expectBothDone();
 }
 
 } // namespace
