@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,6 +84,38 @@ struct CopiedAttributes {
 WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
                          const CopiedAttributes& copied = {});
 
+// The two halves of writeNewFile, for a caller that writes and flushes files
+// on several threads and names them on one: a file's content on disk under a
+// temporary name, waiting to be published in its folder. Whatever was not
+// published is removed with the object.
+class PreparedFile {
+public:
+    PreparedFile();
+    ~PreparedFile();
+    PreparedFile(PreparedFile&&) noexcept;
+    PreparedFile& operator=(PreparedFile&&) noexcept;
+
+    // Prepares the file that is to become `path` (or another name in its
+    // folder): its temporary file written with `content`, given `copied` and
+    // flushed. Whatever the object held before is removed first.
+    bool prepare(const std::string& path, std::span<const std::uint8_t> content,
+                 const CopiedAttributes& copied = {});
+
+    // Gives the prepared file the name `path`, which must be in the folder it
+    // was prepared for, without replacing anything. Exists leaves it prepared,
+    // to be published under another name. With `flushFolderNow` false the new
+    // name is on disk only once the caller has flushed the folder.
+    WriteResult publish(const std::string& path, bool flushFolderNow = true);
+
+private:
+    struct Temporary;
+    std::unique_ptr<Temporary> temporary_;
+};
+
+// Makes the names published in `folder` durable. False when the folder could
+// not be flushed.
+bool flushFolder(const std::string& folder);
+
 // Replaces `path` with `content` atomically and durably (temporary file, flush,
 // rename over the old one, flush the folder). On failure the old file, if any,
 // is untouched and no temporary file remains; only when closing the new file or
@@ -139,7 +172,7 @@ enum class WriteStep {
     TemporaryCreated, // the temporary file exists, empty and locked
     TemporaryWritten, // its content and attributes are on disk
     Published,        // the file's own name holds it
-    Done,             // the temporary name is gone and the folder flushed
+    Done,             // the temporary name is gone and the folder flushed, when asked
 };
 using WriteStepHook = void (*)(WriteStep step, const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <sys/file.h>
@@ -390,21 +391,40 @@ bool fileStamp(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
-WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
-                         const CopiedAttributes& copied) {
+struct PreparedFile::Temporary {
+    platform::Temporary file;
+};
+
+PreparedFile::PreparedFile() = default;
+PreparedFile::~PreparedFile() = default;
+PreparedFile::PreparedFile(PreparedFile&&) noexcept = default;
+PreparedFile& PreparedFile::operator=(PreparedFile&&) noexcept = default;
+
+bool PreparedFile::prepare(const std::string& path, std::span<const std::uint8_t> content,
+                           const CopiedAttributes& copied) {
+    temporary_.reset();
     mode_t mode = 0666 & ~currentUmask();
     if (copied.readOnly) {
         mode &= ~static_cast<mode_t>(0222);
     }
-    Temporary temp;
-    if (!temp.create(path)) {
-        return WriteResult::Failed;
+    auto temporary = std::make_unique<Temporary>();
+    if (!temporary->file.create(path)) {
+        return false;
     }
     detail::reachWriteStep(WriteStep::TemporaryCreated, path);
-    if (!temp.fill(content, mode, copied.modified)) {
-        return WriteResult::Failed;
+    if (!temporary->file.fill(content, mode, copied.modified)) {
+        return false;
     }
     detail::reachWriteStep(WriteStep::TemporaryWritten, path);
+    temporary_ = std::move(temporary);
+    return true;
+}
+
+WriteResult PreparedFile::publish(const std::string& path, bool flushFolderNow) {
+    if (!temporary_) {
+        return WriteResult::Failed;
+    }
+    platform::Temporary& temp = temporary_->file;
     // link() never replaces an existing name, unlike rename().
     bool linked = true;
     int rc = ::link(temp.name().c_str(), path.c_str());
@@ -421,12 +441,27 @@ WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> 
     // The name may not survive a crash if the folder cannot be flushed: the
     // write then counts as failed so the caller keeps its source, and nothing
     // is left behind.
-    if (!temp.release(linked) || !syncFolder(folderOf(path))) {
+    const bool released = temp.release(linked);
+    temporary_.reset();
+    if (!released || (flushFolderNow && !flushFolder(folderOf(path)))) {
         ::unlink(path.c_str());
         return WriteResult::Failed;
     }
     detail::reachWriteStep(WriteStep::Done, path);
     return WriteResult::Written;
+}
+
+bool flushFolder(const std::string& folder) {
+    return syncFolder(folder);
+}
+
+WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
+                         const CopiedAttributes& copied) {
+    PreparedFile file;
+    if (!file.prepare(path, content, copied)) {
+        return WriteResult::Failed;
+    }
+    return file.publish(path);
 }
 
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> content) {

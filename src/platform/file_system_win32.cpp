@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <random>
 #include <utility>
@@ -321,33 +322,68 @@ bool fileStamp(const std::string& path, FileStamp& stamp) {
     return file.valid() && stampOf(file.get(), stamp);
 }
 
-WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
-                         const CopiedAttributes& copied) {
-    const std::wstring target = toWide(path);
-    Temporary temp;
-    if (!temp.create(target)) {
-        return WriteResult::Failed;
+struct PreparedFile::Temporary {
+    platform::Temporary file;
+};
+
+PreparedFile::PreparedFile() = default;
+PreparedFile::~PreparedFile() = default;
+PreparedFile::PreparedFile(PreparedFile&&) noexcept = default;
+PreparedFile& PreparedFile::operator=(PreparedFile&&) noexcept = default;
+
+bool PreparedFile::prepare(const std::string& path, std::span<const std::uint8_t> content,
+                           const CopiedAttributes& copied) {
+    temporary_.reset();
+    auto temporary = std::make_unique<Temporary>();
+    if (!temporary->file.create(toWide(path))) {
+        return false;
     }
     detail::reachWriteStep(WriteStep::TemporaryCreated, path);
-    if (!temp.fill(content, copied)) {
-        return WriteResult::Failed;
+    if (!temporary->file.fill(content, copied)) {
+        return false;
     }
     detail::reachWriteStep(WriteStep::TemporaryWritten, path);
+    temporary_ = std::move(temporary);
+    return true;
+}
+
+// Each new name is on disk when the move returns, so there is no folder to
+// flush afterwards.
+WriteResult PreparedFile::publish(const std::string& path, bool) {
+    if (!temporary_) {
+        return WriteResult::Failed;
+    }
+    platform::Temporary& temp = temporary_->file;
     // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target,
     // whatever the letter case of its name; with MOVEFILE_WRITE_THROUGH it
     // returns once the new name is on disk.
-    if (!MoveFileExW(temp.name().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temp.name().c_str(), toWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? WriteResult::Exists
                                                                            : WriteResult::Failed;
     }
     detail::reachWriteStep(WriteStep::Published, path);
-    if (!temp.release()) {
+    const bool released = temp.release();
+    temporary_.reset();
+    if (!released) {
         discardFile(path);
         return WriteResult::Failed;
     }
     detail::reachWriteStep(WriteStep::Done, path);
     return WriteResult::Written;
+}
+
+bool flushFolder(const std::string&) {
+    return true;
+}
+
+WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
+                         const CopiedAttributes& copied) {
+    PreparedFile file;
+    if (!file.prepare(path, content, copied)) {
+        return WriteResult::Failed;
+    }
+    return file.publish(path);
 }
 
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> content) {

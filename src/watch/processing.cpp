@@ -4,13 +4,13 @@
 #include "image/picture.h"
 #include "image/screenshot_reader.h"
 #include "platform/file_system.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -49,14 +49,15 @@ std::string numberedName(const std::string& path, int number) {
     return path.substr(0, dot) + " (" + std::to_string(number) + ")" + path.substr(dot);
 }
 
-// What a run hands to the disk for one source.
+// What a run hands to the disk for one source: its target, already on disk
+// under a temporary name, to be given its own.
 struct Job {
     std::string source;
     // The source as it was read.
     platform::FileStamp read;
     std::string target;
     const std::vector<std::uint8_t>* content;
-    platform::CopiedAttributes copied;
+    platform::PreparedFile* prepared;
 };
 
 // Where a target ended up: written by this run, or found already on disk.
@@ -73,18 +74,18 @@ bool holdsContent(const std::string& taken, const platform::FileStamp& stamp,
            existing == content;
 }
 
-// Writes the job's content under its target, or under the first free numbered
-// name when a different file already has that name. A file that already holds
-// exactly that content counts as placed, and is not written again. A name in
-// use costs a look at the file's size, so a long row of numbered names from
-// earlier runs is passed quickly.
+// Publishes the job's content under its target, or under the first free
+// numbered name when a different file already has that name. A file that
+// already holds exactly that content counts as placed, and the content is not
+// published again. A name in use costs a look at the file's size, so a long
+// row of numbered names from earlier runs is passed quickly. The folder is
+// flushed later, before any source goes.
 std::optional<Placement> placeTarget(const Job& job, std::vector<std::uint8_t>& existing) {
     for (int number = 1; number <= kLastNameNumber; ++number) {
         std::string path = number == 1 ? job.target : numberedName(job.target, number);
         platform::FileStamp taken;
         if (!platform::fileStamp(path, taken)) {
-            const platform::WriteResult result =
-                platform::writeNewFile(path, *job.content, job.copied);
+            const platform::WriteResult result = job.prepared->publish(path, false);
             if (result == platform::WriteResult::Failed) {
                 return std::nullopt;
             }
@@ -117,12 +118,15 @@ void reachRunStep(RunStep step, const std::string& source) {
 
 // Deletes sources on a thread of its own: freeing a file's blocks can keep
 // the disk busier than writing a JPEG file, and the run goes on meanwhile.
-// Each source is looked at once more just before it goes. One that changed
-// since the writer looked stays where it is, beside the complete target made
-// of what was read, and the next run handles it again.
+// Before it deletes any, it flushes the folder that holds their targets, once
+// for all the sources waiting then, so that every target's name is on disk
+// first. Each source is looked at once more just before it goes. One that
+// changed since the writer looked stays where it is, beside the complete
+// target made of what was read, and the next run handles it again.
 class SourceRemover {
 public:
-    SourceRemover() : thread_([this] { work(); }) {}
+    explicit SourceRemover(std::string targetFolder)
+        : targetFolder_(std::move(targetFolder)), thread_([this] { work(); }) {}
 
     // Handles what is still queued.
     ~SourceRemover() { finish(); }
@@ -138,8 +142,9 @@ public:
         changed_.notify_one();
     }
 
-    // Returns once every source handed over is handled.
-    void finish() {
+    // Returns once every source handed over is handled. False when the
+    // targets' folder could not be flushed: their sources are all kept then.
+    bool finish() {
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
@@ -148,6 +153,7 @@ public:
         if (thread_.joinable()) {
             thread_.join();
         }
+        return !failed_;
     }
 
 private:
@@ -158,22 +164,31 @@ private:
             if (queue_.empty()) {
                 return;
             }
-            const auto [source, read] = std::move(queue_.front());
-            queue_.pop_front();
+            std::vector<std::pair<std::string, platform::FileStamp>> batch;
+            batch.swap(queue_);
             lock.unlock();
-            reachRunStep(RunStep::SourceRemoving, source);
-            platform::FileStamp now;
-            if (platform::fileStamp(source, now) && now.sameVersion(read)) {
-                platform::deleteFile(source);
+            if (failed_ || !platform::flushFolder(targetFolder_)) {
+                failed_ = true;
+            } else {
+                for (const auto& [source, read] : batch) {
+                    reachRunStep(RunStep::SourceRemoving, source);
+                    platform::FileStamp now;
+                    if (platform::fileStamp(source, now) && now.sameVersion(read)) {
+                        platform::deleteFile(source);
+                    }
+                }
             }
             lock.lock();
         }
     }
 
+    const std::string targetFolder_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::pair<std::string, platform::FileStamp>> queue_;
+    std::vector<std::pair<std::string, platform::FileStamp>> queue_;
     bool closing_ = false;
+    // Only the remover's thread uses it until finish() has joined it.
+    bool failed_ = false;
     // Last, so that it starts once everything it uses exists.
     std::thread thread_;
 };
@@ -209,9 +224,9 @@ bool publish(const Job& job, std::vector<std::uint8_t>& existing, SourceRemover&
     return deleteSourceIfUnchanged(job, *placement, remover);
 }
 
-// One file's way from an encoder to the writer.
+// One file's way from an encoder through a flusher to the writer.
 struct Slot {
-    enum class State { Free, Working, Ready, Failed };
+    enum class State { Free, Working, Made, Flushing, Ready, Failed };
     State state = State::Free;
     std::size_t index = 0;
     // The source as it was read.
@@ -219,7 +234,14 @@ struct Slot {
     // The target's content. The buffer stays with the slot, for the files
     // that take the slot later.
     std::vector<std::uint8_t> content;
+    // The content on disk, once a flusher has written it.
+    platform::PreparedFile prepared;
 };
+
+// Files being flushed to disk at once. Flushing is mostly waiting for the
+// disk, so these threads barely take from the encoders' cores, and the
+// writer, which only names the files, waits for the disk far less.
+constexpr unsigned kFlushers = 2;
 
 // An encoder's own buffers, kept from file to file.
 struct Workspace {
@@ -232,12 +254,13 @@ struct Workspace {
 };
 
 // One run's state. Encoder threads take the files in list order, read and
-// decode them and encode the pictures; the calling thread writes the targets
+// decode them and encode the pictures; flusher threads write each target's
+// content to disk under a temporary name; the calling thread names the targets
 // strictly in list order, so every name is decided as by a run that handles
 // one file after the other, and each source is deleted only once its own
-// target is there. A file that fails stops the run there: what the encoders
-// made of later files is dropped, never written. The quality is taken once,
-// on the calling thread, when the first picture has been decoded.
+// target is there. A file that fails stops the run there: what was made of
+// later files is dropped, never published. The quality is taken once, on the
+// calling thread, when the first picture has been decoded.
 class Run {
 public:
     Run(ProcessingAction action, WatchHost& host, std::string sourceFolder,
@@ -246,24 +269,16 @@ public:
           sourceFolder_(std::move(sourceFolder)),
           targetFolder_(action == ProcessingAction::Convert ? sourceFolder_
                                                             : host.copyScreenshotsFolder()),
-          budget_(options.memoryBudget) {
+          budget_(options.memoryBudget), remover_(targetFolder_) {
         const auto encoders = static_cast<unsigned>(
             std::min<std::size_t>(encoderCount(action, options), names_.size()));
         // Room for each encoder's file and as many again ahead, so that a file
-        // that takes long does not hold the others up.
-        slots_.resize(2 * std::size_t{encoders} + 1);
-        threads_.reserve(encoders);
-        for (unsigned i = 0; i < encoders; ++i) {
-            try {
-                threads_.emplace_back([this] { encode(); });
-            } catch (const std::system_error&) {
-                // Fewer threads are only slower.
-                if (threads_.empty()) {
-                    throw;
-                }
-                break;
-            }
-        }
+        // that takes long does not hold the others up, and for the files
+        // being flushed.
+        slots_.resize(2 * std::size_t{encoders} + 1 + kFlushers);
+        threads_.reserve(encoders + kFlushers);
+        startThreads(encoders, [this] { encode(); });
+        startThreads(kFlushers, [this] { flush(); });
     }
 
     // Stops the encoders, which drop what they were making.
@@ -289,13 +304,11 @@ public:
             if (slot == nullptr) {
                 return false;
             }
-            // A target keeps the time its screenshot was taken; a copy also
-            // keeps the read-only state, as the platform's copy does.
-            const platform::CopiedAttributes copied{
-                slot->read.modified, action_ == ProcessingAction::Move && slot->read.readOnly};
-            const bool published =
-                publish({sourcePath(index), slot->read, targetPath(index), &slot->content, copied},
-                        existing_, remover_);
+            const bool published = publish(
+                {sourcePath(index), slot->read, targetPath(index), &slot->content, &slot->prepared},
+                existing_, remover_);
+            // What was not published goes.
+            slot->prepared = {};
             {
                 std::lock_guard lock(mutex_);
                 slot->state = Slot::State::Free;
@@ -309,11 +322,26 @@ public:
                 return false;
             }
         }
-        remover_.finish();
-        return true;
+        return remover_.finish();
     }
 
 private:
+    // Starts up to `count` threads running `body`; at least one.
+    template <typename Body> void startThreads(unsigned count, Body body) {
+        const std::size_t before = threads_.size();
+        for (unsigned i = 0; i < count; ++i) {
+            try {
+                threads_.emplace_back(body);
+            } catch (const std::system_error&) {
+                // Fewer threads are only slower.
+                if (threads_.size() == before) {
+                    throw;
+                }
+                break;
+            }
+        }
+    }
+
     static unsigned encoderCount(ProcessingAction action, const RunOptions& options) {
         if (action == ProcessingAction::Move) {
             return 1;
@@ -380,20 +408,64 @@ private:
             } catch (...) {
                 // Memory exhausted, or any other fault: the file fails.
             }
-            {
-                std::lock_guard lock(mutex_);
-                slot->state = made ? Slot::State::Ready : Slot::State::Failed;
-                if (!made) {
-                    failedAt_ = std::min(failedAt_, index);
-                }
-            }
-            changed_.notify_all();
+            settleFile(*slot, made ? Slot::State::Made : Slot::State::Failed);
         }
         const std::size_t held = own.held;
         own = {};
         {
             std::lock_guard lock(mutex_);
             used_ -= held;
+        }
+        changed_.notify_all();
+    }
+
+    // The body of each flusher thread: takes the first file made and writes
+    // its target's content to disk.
+    void flush() {
+        for (;;) {
+            Slot* slot = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stopping_ || (slot = firstMade()) != nullptr; });
+                if (stopping_) {
+                    return;
+                }
+                slot->state = Slot::State::Flushing;
+            }
+            // A target keeps the time its screenshot was taken; a copy also
+            // keeps the read-only state, as the platform's copy does.
+            const platform::CopiedAttributes copied{
+                slot->read.modified, action_ == ProcessingAction::Move && slot->read.readOnly};
+            bool prepared = false;
+            try {
+                prepared = slot->prepared.prepare(targetPath(slot->index), slot->content, copied);
+            } catch (...) {
+                // Memory exhausted: the file fails.
+            }
+            settleFile(*slot, prepared ? Slot::State::Ready : Slot::State::Failed);
+        }
+    }
+
+    // The made file of the lowest index that the run still needs.
+    Slot* firstMade() {
+        Slot* first = nullptr;
+        for (Slot& slot : slots_) {
+            if (slot.state == Slot::State::Made && !finished(slot.index) &&
+                (first == nullptr || slot.index < first->index)) {
+                first = &slot;
+            }
+        }
+        return first;
+    }
+
+    // Passes the file on to its next stage; a failed file ends the run there.
+    void settleFile(Slot& slot, Slot::State state) {
+        {
+            std::lock_guard lock(mutex_);
+            slot.state = state;
+            if (state == Slot::State::Failed) {
+                failedAt_ = std::min(failedAt_, slot.index);
+            }
         }
         changed_.notify_all();
     }
@@ -463,6 +535,7 @@ private:
             own.held += room;
         }
         buffer.reserve(room);
+        platform::preferLargePages(buffer.data(), room);
         return true;
     }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -99,6 +100,24 @@ struct TwoRunsIntoOneFolder {
             }
         }
         return live;
+    }
+
+    // Once the other run is done while the first is held: the held run's
+    // temporary files `live` are all still there, the stale one is gone, and
+    // the other run's targets are in place.
+    void expectLiveKept(const std::vector<std::string>& live) const {
+        const std::vector<std::string> now = namesIn(first.copyTo);
+        std::vector<std::string> published;
+        for (const std::string& name : now) {
+            EXPECT_NE(name, stale);
+            if (!platform::isTemporaryName(name)) {
+                published.push_back(name);
+            }
+        }
+        for (const std::string& name : live) {
+            EXPECT_TRUE(std::find(now.begin(), now.end(), name) != now.end()) << name;
+        }
+        EXPECT_EQ(published, (std::vector<std::string>{"b1.jpg", "b2.jpg"}));
     }
 
     // Once both runs are done: every screenshot converted and moved, and no

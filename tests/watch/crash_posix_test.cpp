@@ -210,14 +210,16 @@ TEST(LiveWriter, AnotherRunLeavesItsTemporaryFileAlone) {
     // Held once its first target's temporary file is written.
     ChildProcess held(runArguments(ProcessingAction::ConvertMove, first, {"stop", "2"}));
     ASSERT_TRUE(held.waitUntilStopped(kPatience));
+    // The next file's temporary file may be there too: files are flushed
+    // two at a time.
     const std::vector<std::string> live = folders.liveTemporaries();
-    ASSERT_EQ(live.size(), 1u);
+    ASSERT_FALSE(live.empty());
 
     ChildProcess other(
         {VANTREL_PROCESSING_RUN, "ConvertMove", second.game.string(), first.copyTo.string()});
     const std::optional<int> otherStatus = other.waitFor(kPatience);
     ASSERT_TRUE(otherStatus && WIFEXITED(*otherStatus) && WEXITSTATUS(*otherStatus) == 0);
-    EXPECT_EQ(namesIn(first.copyTo), (std::vector<std::string>{live[0], "b1.jpg", "b2.jpg"}));
+    folders.expectLiveKept(live);
 
     held.signal(SIGCONT);
     const std::optional<int> heldStatus = held.waitFor(kPatience);

@@ -150,15 +150,17 @@ TEST(LiveWriter, AnotherRunLeavesItsTemporaryFileAlone) {
                       true);
     ASSERT_EQ(held.readLine(kPatience), "ready");
     ASSERT_EQ(held.readLine(kPatience), "held");
+    // The next file's temporary file may be there too: files are flushed
+    // two at a time.
     const std::vector<std::string> live = folders.liveTemporaries();
-    ASSERT_EQ(live.size(), 1u);
+    ASSERT_FALSE(live.empty());
 
     {
         Win32Process other(processingRun(),
                            {L"ConvertMove", second.game.wstring(), first.copyTo.wstring()});
         ASSERT_EQ(other.waitFor(kPatience), 0ul);
     }
-    EXPECT_EQ(namesIn(first.copyTo), (std::vector<std::string>{live[0], "b1.jpg", "b2.jpg"}));
+    folders.expectLiveKept(live);
 
     ASSERT_TRUE(held.writeLine("go"));
     ASSERT_EQ(held.readLine(kPatience), "steps 8");

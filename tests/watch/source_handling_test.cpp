@@ -167,14 +167,15 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
     before.erase("shot.bmp");
     const vantrel::test::FileId targetId = vantrel::test::fileId(target);
 
-    // Once the run has read the source and written what it read, just before
-    // that is published; where the run finds its target already there and
-    // writes nothing, once it has found it.
+    // Once the run has read the source and written what it read to disk,
+    // before that is published under its name or a numbered one; where the run
+    // finds its target already there and publishes nothing, once it has found
+    // it, if not before.
     bool completed = true;
     {
         ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
             if (step == WriteStep::TemporaryWritten &&
-                fs::path(path).filename() == placed.filename()) {
+                fs::path(path).filename() == target.filename()) {
                 changeOnce(c);
             }
         });
