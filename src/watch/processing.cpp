@@ -287,7 +287,8 @@ public:
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        changed_.notify_all();
+        encoderWake_.notify_all();
+        flusherWake_.notify_all();
         for (std::thread& thread : threads_) {
             thread.join();
         }
@@ -317,7 +318,7 @@ public:
                     stopping_ = true;
                 }
             }
-            changed_.notify_all();
+            encoderWake_.notify_all();
             if (!published) {
                 return false;
             }
@@ -376,10 +377,10 @@ private:
                 const int quality = std::clamp(100 - host_.jpgCompression(), 0, 100);
                 lock.lock();
                 quality_ = quality;
-                changed_.notify_all();
+                encoderWake_.notify_all();
                 continue;
             }
-            changed_.wait(lock);
+            writerWake_.wait(lock);
         }
     }
 
@@ -392,8 +393,8 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 // A slot is free again once the file that had it is written.
-                changed_.wait(lock,
-                              [&] { return finished(next_) || next_ < written_ + slots_.size(); });
+                encoderWake_.wait(
+                    lock, [&] { return finished(next_) || next_ < written_ + slots_.size(); });
                 if (finished(next_)) {
                     break;
                 }
@@ -416,7 +417,7 @@ private:
             std::lock_guard lock(mutex_);
             used_ -= held;
         }
-        changed_.notify_all();
+        encoderWake_.notify_all();
     }
 
     // The body of each flusher thread: takes the first file made and writes
@@ -426,7 +427,8 @@ private:
             Slot* slot = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stopping_ || (slot = firstMade()) != nullptr; });
+                flusherWake_.wait(lock,
+                                  [&] { return stopping_ || (slot = firstMade()) != nullptr; });
                 if (stopping_) {
                     return;
                 }
@@ -458,7 +460,8 @@ private:
         return first;
     }
 
-    // Passes the file on to its next stage; a failed file ends the run there.
+    // Passes the file on to its next stage, and wakes only the threads that
+    // take it from there; a failed file ends the run there.
     void settleFile(Slot& slot, Slot::State state) {
         {
             std::lock_guard lock(mutex_);
@@ -467,7 +470,14 @@ private:
                 failedAt_ = std::min(failedAt_, slot.index);
             }
         }
-        changed_.notify_all();
+        if (state == Slot::State::Made) {
+            flusherWake_.notify_one();
+            return;
+        }
+        writerWake_.notify_one();
+        if (state == Slot::State::Failed) {
+            encoderWake_.notify_all();
+        }
     }
 
     // True when the run no longer needs the file `index` made: it has ended,
@@ -524,8 +534,8 @@ private:
             std::unique_lock lock(mutex_);
             used_ = used_ - own.held + own.capacity();
             own.held = own.capacity();
-            changed_.notify_all();
-            changed_.wait(lock, [&] {
+            encoderWake_.notify_all();
+            encoderWake_.wait(lock, [&] {
                 return finished(index) || index == written_ || used_ + room <= budget_;
             });
             if (finished(index)) {
@@ -552,9 +562,9 @@ private:
         std::unique_lock lock(mutex_);
         if (index == 0) {
             firstPicture_ = true;
-            changed_.notify_all();
+            writerWake_.notify_one();
         }
-        changed_.wait(lock, [&] { return quality_.has_value() || finished(index); });
+        encoderWake_.wait(lock, [&] { return quality_.has_value() || finished(index); });
         return finished(index) ? std::nullopt : quality_;
     }
 
@@ -570,7 +580,11 @@ private:
     SourceRemover remover_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each kind of thread waits on its own, so that a file passing from one
+    // stage to the next wakes only the threads that may take it.
+    std::condition_variable writerWake_;
+    std::condition_variable encoderWake_;
+    std::condition_variable flusherWake_;
     // The next file an encoder takes.
     std::size_t next_ = 0;
     // Files written; the writer waits for the file of that index.

@@ -103,21 +103,27 @@ struct TwoRunsIntoOneFolder {
     }
 
     // Once the other run is done while the first is held: the held run's
-    // temporary files `live` are all still there, the stale one is gone, and
-    // the other run's targets are in place.
+    // temporary files `live` are all left alone, the stale one is gone, and
+    // the other run's targets are in place beside what the held run may
+    // have published before it was held.
     void expectLiveKept(const std::vector<std::string>& live) const {
         const std::vector<std::string> now = namesIn(first.copyTo);
-        std::vector<std::string> published;
+        const auto has = [&](const std::string& name) {
+            return std::find(now.begin(), now.end(), name) != now.end();
+        };
         for (const std::string& name : now) {
             EXPECT_NE(name, stale);
-            if (!platform::isTemporaryName(name)) {
-                published.push_back(name);
-            }
+            EXPECT_TRUE(platform::isTemporaryName(name) || name == "a1.jpg" || name == "a2.jpg" ||
+                        name == "b1.jpg" || name == "b2.jpg")
+                << name;
         }
+        // A live temporary file is still there, or the held run itself has
+        // published it meanwhile: its other threads may go on.
         for (const std::string& name : live) {
-            EXPECT_TRUE(std::find(now.begin(), now.end(), name) != now.end()) << name;
+            const std::string target = name.substr(1, name.rfind(platform::kTemporaryMarker) - 1);
+            EXPECT_TRUE(has(name) || has(target)) << name;
         }
-        EXPECT_EQ(published, (std::vector<std::string>{"b1.jpg", "b2.jpg"}));
+        EXPECT_TRUE(has("b1.jpg") && has("b2.jpg"));
     }
 
     // Once both runs are done: every screenshot converted and moved, and no

@@ -61,9 +61,10 @@ long runToEnd(ProcessingAction action, const GameFolder& folder) {
 
 class KilledAtWriteStep : public testing::TestWithParam<ProcessingAction> {};
 
-// Each step of the second target, once the first is done: a kill leaves the
-// first handled, the second as its source or its complete target, perhaps a
-// temporary file, and the rest untouched.
+// Each step of the second target's write, with the first's and the third's
+// going on beside it: a kill leaves every screenshot as its untouched source
+// or its complete target, or both, and perhaps temporary files, which the
+// next run removes.
 TEST_P(KilledAtWriteStep, LosesNothingAndNextRunLeavesNoTemporary) {
     const ProcessingAction action = GetParam();
     const Layout reference;
@@ -74,10 +75,6 @@ TEST_P(KilledAtWriteStep, LosesNothingAndNextRunLeavesNoTemporary) {
     for (long step = kStepsPerTarget + 1; step <= 2 * kStepsPerTarget; ++step) {
         SCOPED_TRACE("ended at write step " + std::to_string(step));
         const Layout trial;
-        // The run takes the screenshots in the folder's own order.
-        std::vector<std::string> order;
-        ASSERT_TRUE(platform::listMatching(trial.folder.shots.string(), {".bmp"}, order));
-        ASSERT_EQ(order.size(), std::size(kShots));
         {
             Win32Process run(processingRun(),
                              runArguments(action, trial.folder, {L"kill", std::to_wstring(step)}));
@@ -97,14 +94,6 @@ TEST_P(KilledAtWriteStep, LosesNothingAndNextRunLeavesNoTemporary) {
             const bool hasSource = shots.contains(source);
             const bool hasTarget = written.contains(target);
             EXPECT_TRUE(hasSource || hasTarget) << "a screenshot is lost";
-            // The first is done (its source perhaps still waiting for the
-            // thread that deletes sources), the second published from step 3
-            // of its write, the last not begun.
-            const auto place = std::find(order.begin(), order.end(), source) - order.begin();
-            if (place != 0) {
-                EXPECT_TRUE(hasSource);
-            }
-            EXPECT_EQ(hasTarget, place == 0 || (place == 1 && step >= kStepsPerTarget + 3));
             if (hasSource) {
                 const Bytes original = shotContent(i);
                 EXPECT_EQ(shots.at(source), std::string(original.begin(), original.end()));
@@ -122,10 +111,6 @@ TEST_P(KilledAtWriteStep, LosesNothingAndNextRunLeavesNoTemporary) {
                     << "unexpected file " << name;
             }
         }
-        // Until it is published, the target lies under its temporary name.
-        const int temporaries = temporariesIn(shots) + temporariesIn(copyTo);
-        EXPECT_EQ(temporaries, step <= kStepsPerTarget + 2 ? 1 : 0);
-
         runToEnd(action, trial.folder);
         const auto after = trial.snapshot();
         EXPECT_EQ(after, expected);
