@@ -161,8 +161,8 @@ echo
 echo "limit: $limit; with $cores encoders / with 1: $(ratioOf "$pngAll" "$pngOne")"
 
 # Peak memory against what the encoders may hold: 3 decoded pictures each,
-# plus the JPEG streams on their way to the disk (two files per encoder and one
-# more), plus what the program holds before it reads any file.
+# plus the JPEG streams on their way to the disk (two files per encoder, one per
+# flushing thread and one more), plus what the program holds before it reads any file.
 rm -rf "$work/game/ScreenShots"/*
 timed "$bench" --run "$work/game" --encoders 0
 baseline=$rss
@@ -174,9 +174,9 @@ memoryLine() {
     awk -v e="$encoders" -v w="$width" -v h="$height" -v j="$jpeg" -v b="$baseline" \
         -v p="$peak" -v f="$files" 'BEGIN {
             picture = w * h * 3 / 1048576
-            bound = e * 3 * picture + (2 * e + 1) * j / 1048576 + b / 1024
+            bound = e * 3 * picture + (2 * e + 3) * j / 1048576 + b / 1024
             printf "%d screenshots of %dx%d: peak %.0f MB; goal %.0f MB (%d encoders x 3 x %.1f MB a picture, %d JPEG streams of at most %.1f MB, %.0f MB before any file)\n",
-                f, w, h, p / 1024, bound, e, picture, 2 * e + 1, j / 1048576, b / 1024
+                f, w, h, p / 1024, bound, e, picture, 2 * e + 3, j / 1048576, b / 1024
         }'
 }
 echo
