@@ -6,7 +6,7 @@
 //       under FOLDER (default /var/tmp), times a run over them and removes it
 //   vantrel_bench_convert --generate FOLDER [--count N] [--size WxH] [--format bmp|png]
 //       only writes the screenshots into FOLDER
-//   vantrel_bench_convert --run GAMEFOLDER [--encoders E]
+//   vantrel_bench_convert --run GAMEFOLDER [--encoders E] [--flushers on|off]
 //       times a run over a laid-out game folder
 //   vantrel_bench_convert --many N [--dir FOLDER]
 //       a folder of N small screenshots as a long-kept folder looks: a third
@@ -15,7 +15,9 @@
 //       the clean-up of the temporaries and the run, each per file
 //
 // --encoders 1 runs with one encoder thread; 0 (the default) with one per core,
-// as the program does.
+// as the program does. --flushers off leaves out the threads that write the
+// targets to disk: the thread that names them writes each itself and waits
+// for the disk, as a run with one thread for the disk does.
 
 #include "image/jpeg_writer.h"
 #include "image/screenshot_reader.h"
@@ -72,6 +74,7 @@ struct Options {
     int height = vantrel::bench::kHeight;
     bool png = false;
     unsigned encoders = 0;
+    bool flushers = true;
     fs::path base = "/var/tmp";
     fs::path generateInto;
     fs::path runOver;
@@ -123,10 +126,12 @@ int timeRun(const fs::path& game, const Options& options) {
     BenchHost host(game.string());
     vantrel::watch::RunOptions run;
     run.encoders = options.encoders;
+    run.flushingThreads = options.flushers;
     const auto start = Clock::now();
     const bool completed = vantrel::watch::ProcessScreenshots(ProcessingAction::Convert, host, run);
-    std::printf("convert run: %.3f s with %u encoders%s\n", secondsSince(start),
-                encodersOf(options), completed ? "" : " (FAILED)");
+    std::printf("convert run: %.3f s with %u encoders%s%s\n", secondsSince(start),
+                encodersOf(options), options.flushers ? "" : ", no flushing threads",
+                completed ? "" : " (FAILED)");
     return completed ? 0 : 1;
 }
 
@@ -227,7 +232,8 @@ int usage() {
                          "[--encoders E] [--dir FOLDER]\n"
                          "       vantrel_bench_convert --generate FOLDER [--count N] [--size WxH] "
                          "[--format bmp|png]\n"
-                         "       vantrel_bench_convert --run GAMEFOLDER [--encoders E]\n"
+                         "       vantrel_bench_convert --run GAMEFOLDER [--encoders E] "
+                         "[--flushers on|off]\n"
                          "       vantrel_bench_convert --many N [--dir FOLDER]\n");
     return 2;
 }
@@ -252,6 +258,11 @@ bool parse(int argc, char** argv, Options& options) {
             options.png = value == "png";
         } else if (arg == "--encoders") {
             options.encoders = static_cast<unsigned>(std::atoi(value.c_str()));
+        } else if (arg == "--flushers") {
+            if (value != "on" && value != "off") {
+                return false;
+            }
+            options.flushers = value == "on";
         } else if (arg == "--dir") {
             options.base = value;
         } else if (arg == "--generate") {

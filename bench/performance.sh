@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Vantrel's performance figures, all from one run on this machine:
 #  - a Convert run over the same 50 full-HD BMP screenshots with every encoder
-#    and with one, against a serial loop of cjpeg with our settings, cjpeg on
+#    and with one (also with no flushing threads, the writer waiting for the
+#    disk itself), against a serial loop of cjpeg with our settings, cjpeg on
 #    every core, and ImageMagick's mogrify when it is installed: wall and CPU
 #    time, peak memory, the ratios, and how near our run comes to the limit
 #    the machine sets (its CPU time spread over all cores);
@@ -105,6 +106,13 @@ timed "$bench" --run "$work/game" --encoders 1
 checkOurs "$count"
 oneWall=$wall
 row "ours, 1 encoder"
+# One encoder, and the thread that names the files writes each itself and
+# waits for the disk: a run with no parallel work but the deletion of sources.
+fresh "$work/bmp"
+timed "$bench" --run "$work/game" --encoders 1 --flushers off
+checkOurs "$count"
+serialWall=$wall
+row "ours, 1 encoder, no flushing threads"
 
 # cjpeg with our settings, one file after the other.
 fresh "$work/bmp"
@@ -135,7 +143,7 @@ table "$count screenshots 1920x1080 BMP, quality $quality" "$allWall" "${rows[@]
 limit=$(awk -v w="$allWall" -v c="$allCpu" -v n="$cores" 'BEGIN { printf "%.2f", w / (c / n) }')
 echo
 echo "limit: our wall time / (its CPU time / $cores cores) = $limit (goal: at most 1.15)"
-echo "ours with $cores encoders / with 1: $(ratioOf "$allWall" "$oneWall") (goal: at most 0.60)"
+echo "ours with $cores encoders / with 1: $(ratioOf "$allWall" "$oneWall"); / with 1 and no flushing threads: $(ratioOf "$allWall" "$serialWall") (goal: at most 0.60)"
 echo "our JPEG files byte-identical to cjpeg's: $same of $count"
 
 # PNG screenshots: decoding costs several times the encoding.

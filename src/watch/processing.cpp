@@ -269,16 +269,19 @@ public:
           sourceFolder_(std::move(sourceFolder)),
           targetFolder_(action == ProcessingAction::Convert ? sourceFolder_
                                                             : host.copyScreenshotsFolder()),
-          budget_(options.memoryBudget), remover_(targetFolder_) {
+          budget_(options.memoryBudget), flushingThreads_(options.flushingThreads),
+          remover_(targetFolder_) {
         const auto encoders = static_cast<unsigned>(
             std::min<std::size_t>(encoderCount(action, options), names_.size()));
         // Room for each encoder's file and as many again ahead, so that a file
         // that takes long does not hold the others up, and for the files
         // being flushed.
-        slots_.resize(2 * std::size_t{encoders} + 1 + kFlushers);
+        slots_.resize(2 * std::size_t{encoders} + 1 + (options.flushingThreads ? kFlushers : 0));
         threads_.reserve(encoders + kFlushers);
         startThreads(encoders, [this] { encode(); });
-        startThreads(kFlushers, [this] { flush(); });
+        if (options.flushingThreads) {
+            startThreads(kFlushers, [this] { flush(); });
+        }
     }
 
     // Stops the encoders, which drop what they were making.
@@ -302,6 +305,9 @@ public:
     bool write() {
         for (std::size_t index = 0; index < names_.size(); ++index) {
             Slot* slot = awaitFile(index);
+            if (slot != nullptr && slot->state == Slot::State::Made && !prepare(*slot)) {
+                slot = nullptr;
+            }
             if (slot == nullptr) {
                 return false;
             }
@@ -366,7 +372,8 @@ private:
         Slot& slot = slots_[index % slots_.size()];
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (slot.index == index && slot.state == Slot::State::Ready) {
+            if (slot.index == index && (slot.state == Slot::State::Ready ||
+                                        (slot.state == Slot::State::Made && !flushingThreads_))) {
                 return &slot;
             }
             if (slot.index == index && slot.state == Slot::State::Failed) {
@@ -434,17 +441,22 @@ private:
                 }
                 slot->state = Slot::State::Flushing;
             }
-            // A target keeps the time its screenshot was taken; a copy also
-            // keeps the read-only state, as the platform's copy does.
-            const platform::CopiedAttributes copied{
-                slot->read.modified, action_ == ProcessingAction::Move && slot->read.readOnly};
-            bool prepared = false;
-            try {
-                prepared = slot->prepared.prepare(targetPath(slot->index), slot->content, copied);
-            } catch (...) {
-                // Memory exhausted: the file fails.
-            }
-            settleFile(*slot, prepared ? Slot::State::Ready : Slot::State::Failed);
+            settleFile(*slot, prepare(*slot) ? Slot::State::Ready : Slot::State::Failed);
+        }
+    }
+
+    // Writes the slot's content to disk under a temporary name beside its
+    // target.
+    bool prepare(Slot& slot) {
+        // A target keeps the time its screenshot was taken; a copy also keeps
+        // the read-only state, as the platform's copy does.
+        const platform::CopiedAttributes copied{
+            slot.read.modified, action_ == ProcessingAction::Move && slot.read.readOnly};
+        try {
+            return slot.prepared.prepare(targetPath(slot.index), slot.content, copied);
+        } catch (...) {
+            // Memory exhausted: the file fails.
+            return false;
         }
     }
 
@@ -470,7 +482,7 @@ private:
                 failedAt_ = std::min(failedAt_, slot.index);
             }
         }
-        if (state == Slot::State::Made) {
+        if (state == Slot::State::Made && flushingThreads_) {
             flusherWake_.notify_one();
             return;
         }
@@ -574,6 +586,7 @@ private:
     const std::string sourceFolder_;
     const std::string targetFolder_;
     const std::size_t budget_;
+    const bool flushingThreads_;
     std::vector<Slot> slots_;
     // The writer's buffer for an existing file it compares.
     std::vector<std::uint8_t> existing_;

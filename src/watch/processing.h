@@ -42,6 +42,11 @@ struct RunOptions {
     // run writes next is never held back by it, so a picture larger than the
     // whole budget is still handled, alone.
     std::size_t memoryBudget = kDefaultMemoryBudget;
+    // Threads that write each target's content to disk ahead of the calling
+    // thread, which only names the files then. Without them (for comparison
+    // in the benchmark) the calling thread writes each file itself and waits
+    // for the disk.
+    bool flushingThreads = true;
 };
 
 // One run of `action` over the game's screenshots folder. True when the run

@@ -191,17 +191,21 @@ TEST_P(Encoders, LeaveWhatOneEncoderLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Encoders,
-    testing::Combine(testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove),
-                     testing::Values(
-                         // More threads than the machines that run the tests have cores, so
-                         // that files overlap whatever the machine.
-                         EncodersCase{"FourEncodersFailureMidway", {4, kDefaultMemoryBudget}, true},
-                         EncodersCase{"FourEncodersWholeFolder", {4, kDefaultMemoryBudget}, false},
-                         EncodersCase{"OnePerCoreFailureMidway", {0, kDefaultMemoryBudget}, true},
-                         // Each picture alone outgrows the memory encoders may hold, so
-                         // every file waits until the writer needs it, and none forever.
-                         EncodersCase{"BudgetBelowOnePictureFailureMidway", {4, 1}, true},
-                         EncodersCase{"BudgetForAboutOneEncoder", {4, 200'000}, false})),
+    testing::Combine(
+        testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove),
+        testing::Values(
+            // More threads than the machines that run the tests have cores, so
+            // that files overlap whatever the machine.
+            EncodersCase{"FourEncodersFailureMidway", {4, kDefaultMemoryBudget}, true},
+            EncodersCase{"FourEncodersWholeFolder", {4, kDefaultMemoryBudget}, false},
+            EncodersCase{"OnePerCoreFailureMidway", {0, kDefaultMemoryBudget}, true},
+            // Each picture alone outgrows the memory encoders may hold, so
+            // every file waits until the writer needs it, and none forever.
+            EncodersCase{"BudgetBelowOnePictureFailureMidway", {4, 1}, true},
+            EncodersCase{"BudgetForAboutOneEncoder", {4, 200'000}, false},
+            // The writing thread writes each file itself.
+            EncodersCase{"NoFlushingThreadsFailureMidway", {4, kDefaultMemoryBudget, false}, true},
+            EncodersCase{"OneEncoderNoFlushingThreads", {1, kDefaultMemoryBudget, false}, false})),
     [](const auto& row) {
         return actionName(std::get<0>(row.param)) + std::get<1>(row.param).name;
     });
