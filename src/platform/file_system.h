@@ -77,14 +77,7 @@ struct CopiedAttributes {
     bool readOnly = false;
 };
 
-// Creates `path` with `content`, durably: written under a temporary name in the
-// same folder, given `copied`, flushed to disk, published without replacing
-// anything, and the folder flushed. Exists when a file of that name is already
-// there (it is left untouched). On failure no file remains under any name.
-WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
-                         const CopiedAttributes& copied = {});
-
-// The two halves of writeNewFile, for a caller that writes and flushes files
+// The two halves of writeNewFile below, for a caller that writes and flushes files
 // on several threads and names them on one: a file's content on disk under a
 // temporary name, waiting to be published in its folder. Whatever was not
 // published is removed with the object.
@@ -115,6 +108,19 @@ private:
 // Makes the names published in `folder` durable. False when the folder could
 // not be flushed.
 bool flushFolder(const std::string& folder);
+
+// Creates `path` with `content`, durably: written under a temporary name in the
+// same folder, given `copied`, flushed to disk, published without replacing
+// anything, and the folder flushed. Exists when a file of that name is already
+// there (it is left untouched). On failure no file remains under any name.
+inline WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
+                                const CopiedAttributes& copied = {}) {
+    PreparedFile file;
+    if (!file.prepare(path, content, copied)) {
+        return WriteResult::Failed;
+    }
+    return file.publish(path);
+}
 
 // Replaces `path` with `content` atomically and durably (temporary file, flush,
 // rename over the old one, flush the folder). On failure the old file, if any,

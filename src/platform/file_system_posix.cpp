@@ -455,15 +455,6 @@ bool flushFolder(const std::string& folder) {
     return syncFolder(folder);
 }
 
-WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
-                         const CopiedAttributes& copied) {
-    PreparedFile file;
-    if (!file.prepare(path, content, copied)) {
-        return WriteResult::Failed;
-    }
-    return file.publish(path);
-}
-
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> content) {
     // The replacement keeps the permissions of the file it replaces.
     struct stat old;

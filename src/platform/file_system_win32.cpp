@@ -377,15 +377,6 @@ bool flushFolder(const std::string&) {
     return true;
 }
 
-WriteResult writeNewFile(const std::string& path, std::span<const std::uint8_t> content,
-                         const CopiedAttributes& copied) {
-    PreparedFile file;
-    if (!file.prepare(path, content, copied)) {
-        return WriteResult::Failed;
-    }
-    return file.publish(path);
-}
-
 bool replaceFile(const std::string& path, std::span<const std::uint8_t> content) {
     const std::wstring target = toWide(path);
     // Windows refuses to replace a read-only file, which Wine would replace;
