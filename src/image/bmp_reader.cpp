@@ -401,22 +401,35 @@ bool rowsFit(const Header& h, std::uint64_t available, std::uint64_t& stride) {
 
 } // namespace
 
-bool bmpPixelRows(std::span<const std::uint8_t> file, PixelRows& rows) {
+bool bmpRowPlace(std::span<const std::uint8_t> head, std::uint64_t fileSize, BmpRowPlace& place) {
     Header h;
     std::uint64_t stride = 0;
-    if (file.empty() || !parseHeader(file, h, nullptr) || h.bitCount != 24 ||
-        h.compression != kBiRgb || h.width <= 0 || h.height <= 0 ||
+    if (head.empty() || head.size() > fileSize || !parseHeader(head, h, nullptr) ||
+        h.bitCount != 24 || h.compression != kBiRgb || h.width <= 0 || h.height <= 0 ||
         static_cast<std::uint64_t>(h.width) > kMaxDimension ||
         static_cast<std::uint64_t>(h.height) > kMaxDimension ||
-        !rowsFit(h, file.size() - h.pixelOffset, stride)) {
+        !rowsFit(h, fileSize - h.pixelOffset, stride)) {
         return false;
     }
-    const auto step = static_cast<std::ptrdiff_t>(stride);
-    const std::uint8_t* pixels = file.data() + h.pixelOffset;
-    rows.top = h.topDown ? pixels : pixels + step * (h.height - 1);
-    rows.stride = h.topDown ? step : -step;
-    rows.width = static_cast<int>(h.width);
-    rows.height = static_cast<int>(h.height);
+    place.offset = h.pixelOffset;
+    place.stride = stride;
+    place.width = static_cast<int>(h.width);
+    place.height = static_cast<int>(h.height);
+    place.topDown = h.topDown;
+    return true;
+}
+
+bool bmpPixelRows(std::span<const std::uint8_t> file, PixelRows& rows) {
+    BmpRowPlace place;
+    if (!bmpRowPlace(file, file.size(), place)) {
+        return false;
+    }
+    const auto step = static_cast<std::ptrdiff_t>(place.stride);
+    const std::uint8_t* pixels = file.data() + place.offset;
+    rows.top = place.topDown ? pixels : pixels + step * (place.height - 1);
+    rows.stride = place.topDown ? step : -step;
+    rows.width = place.width;
+    rows.height = place.height;
     rows.bgr = true;
     return true;
 }

@@ -18,4 +18,18 @@ bool readBmp(std::span<const std::uint8_t> file, Picture& picture, std::string* 
 // every other file, which readBmp decodes; `file` must outlive `rows`.
 bool bmpPixelRows(std::span<const std::uint8_t> file, PixelRows& rows);
 
+// Where those rows lie in such a file, found from its first bytes `head` and
+// its size alone, so that the rows can be read from the file a band at a
+// time. False for every other file, and when `head` ends before the pixels
+// begin.
+struct BmpRowPlace {
+    std::uint64_t offset = 0; // of the first row stored
+    std::uint64_t stride = 0; // from one stored row to the next
+    int width = 0;
+    int height = 0;
+    // Stored from the top down, rather than the usual bottom up.
+    bool topDown = false;
+};
+bool bmpRowPlace(std::span<const std::uint8_t> head, std::uint64_t fileSize, BmpRowPlace& place);
+
 } // namespace vantrel::image

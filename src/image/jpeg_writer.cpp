@@ -94,23 +94,44 @@ void dropMessage(j_common_ptr) {}
 
 void dropEmittedMessage(j_common_ptr, int) {}
 
-void writeRows(Compressor& c, const PixelRows& picture) {
-    constexpr JDIMENSION kRowsPerCall = 64;
-    JSAMPROW rows[kRowsPerCall];
+// Rows that lie in memory, handed over as bands.
+class RowsInMemory : public RowBands {
+public:
+    explicit RowsInMemory(const PixelRows& rows) : rows_(rows) {}
+
+    bool band(int first, int count, const std::uint8_t** rows) override {
+        for (int i = 0; i < count; ++i) {
+            rows[i] = rows_.top + static_cast<std::ptrdiff_t>(first + i) * rows_.stride;
+        }
+        return true;
+    }
+
+private:
+    const PixelRows& rows_;
+};
+
+// False when a band could not be had; the stream is then unfinished.
+bool writeRows(Compressor& c, RowBands& bands) {
+    const std::uint8_t* band[kRowsPerBand];
+    JSAMPROW rows[kRowsPerBand];
     while (c.cinfo.next_scanline < c.cinfo.image_height) {
         const JDIMENSION first = c.cinfo.next_scanline;
-        const JDIMENSION count = std::min(kRowsPerCall, c.cinfo.image_height - first);
+        const JDIMENSION count =
+            std::min(static_cast<JDIMENSION>(kRowsPerBand), c.cinfo.image_height - first);
+        if (!bands.band(static_cast<int>(first), static_cast<int>(count), band)) {
+            return false;
+        }
         for (JDIMENSION i = 0; i < count; ++i) {
             // libjpeg reads the rows without changing them; its API simply lacks const.
-            rows[i] = const_cast<JSAMPLE*>(picture.top +
-                                           static_cast<std::ptrdiff_t>(first + i) * picture.stride);
+            rows[i] = const_cast<JSAMPLE*>(band[i]);
         }
         jpeg_write_scanlines(&c.cinfo, rows, count);
     }
+    return true;
 }
 
 // No object with a destructor may live in this frame: libjpeg's errors longjmp back here.
-bool runCompressor(Compressor& c, const PixelRows& picture, int quality) {
+bool runCompressor(Compressor& c, int width, int height, bool bgr, RowBands& bands, int quality) {
     if (setjmp(c.error.jump) != 0) {
         return false;
     }
@@ -120,18 +141,20 @@ bool runCompressor(Compressor& c, const PixelRows& picture, int quality) {
     c.destination.pub.term_destination = endOutput;
     c.cinfo.dest = &c.destination.pub;
 
-    c.cinfo.image_width = static_cast<JDIMENSION>(picture.width);
-    c.cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    c.cinfo.image_width = static_cast<JDIMENSION>(width);
+    c.cinfo.image_height = static_cast<JDIMENSION>(height);
     c.cinfo.input_components = 3;
     // libjpeg-turbo converts blue, green, red pixels to YCbCr with the very
     // arithmetic it uses for red, green, blue ones.
-    c.cinfo.in_color_space = picture.bgr ? JCS_EXT_BGR : JCS_RGB;
+    c.cinfo.in_color_space = bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_set_defaults(&c.cinfo);
     c.cinfo.dct_method = JDCT_FLOAT;
     jpeg_set_quality(&c.cinfo, quality, TRUE);
 
     jpeg_start_compress(&c.cinfo, TRUE);
-    writeRows(c, picture);
+    if (!writeRows(c, bands)) {
+        return false;
+    }
     jpeg_finish_compress(&c.cinfo);
     return true;
 }
@@ -164,11 +187,17 @@ bool encodeJpeg(const Picture& picture, int quality, std::vector<std::uint8_t>& 
 
 bool encodeJpeg(const PixelRows& rows, int quality, std::vector<std::uint8_t>& jpeg,
                 std::string* error) {
+    RowsInMemory bands(rows);
+    return encodeJpeg(rows.width, rows.height, rows.bgr, bands, quality, jpeg, error);
+}
+
+bool encodeJpeg(int width, int height, bool bgr, RowBands& bands, int quality,
+                std::vector<std::uint8_t>& jpeg, std::string* error) {
     jpeg.clear();
-    if (rows.width < 0 || rows.height < 0) {
+    if (width < 0 || height < 0) {
         return fail(error, "picture has a negative size");
     }
-    if (rows.width == 0 || rows.height == 0) {
+    if (width == 0 || height == 0) {
         return true;
     }
 
@@ -176,8 +205,7 @@ bool encodeJpeg(const PixelRows& rows, int quality, std::vector<std::uint8_t>& j
     c.destination.out = &jpeg;
     // About what a detailed screenshot takes at a middling quality, so most
     // streams need no growing even the first time.
-    const auto pixels =
-        static_cast<std::uint64_t>(rows.width) * static_cast<std::uint64_t>(rows.height);
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     c.destination.firstSize = std::max<std::size_t>(
         kFirstOutputSize, static_cast<std::size_t>(pixels * 3 / kBytesPerOutputByte));
     c.cinfo.err = jpeg_std_error(&c.error.pub);
@@ -185,9 +213,10 @@ bool encodeJpeg(const PixelRows& rows, int quality, std::vector<std::uint8_t>& j
     c.error.pub.output_message = dropMessage;
     c.error.pub.emit_message = dropEmittedMessage;
 
-    if (!runCompressor(c, rows, std::clamp(quality, 0, 100))) {
+    if (!runCompressor(c, width, height, bgr, bands, std::clamp(quality, 0, 100))) {
         jpeg.clear();
-        return fail(error, c.error.message);
+        return fail(error, c.error.message[0] != '\0' ? c.error.message
+                                                      : "a band of rows could not be read");
     }
     return true;
 }

@@ -62,6 +62,28 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content);
 // read.
 bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileStamp& stamp);
 
+// A regular file open for reading in pieces, for as long as the object
+// lives. Others may read it meanwhile, as with readFile.
+class ReadableFile {
+public:
+    ReadableFile() = default;
+    ~ReadableFile();
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    // Opens `path`, with the stamp of the file as it was opened. False for a
+    // directory or on any error.
+    bool open(const std::string& path, FileStamp& stamp);
+
+    // Exactly `out.size()` bytes from `offset`; false when the file ends
+    // before them or cannot be read.
+    bool readAt(std::uint64_t offset, std::span<std::uint8_t> out);
+
+private:
+    // The platform's handle of the open file: a descriptor, or a HANDLE.
+    std::intptr_t native_ = -1;
+};
+
 // The stamp of the file `path` names now (links followed). False when there is
 // none or it cannot be read.
 bool fileStamp(const std::string& path, FileStamp& stamp);

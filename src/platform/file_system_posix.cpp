@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -380,6 +381,47 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileS
         return false;
     }
     return true;
+}
+
+ReadableFile::~ReadableFile() {
+    if (native_ >= 0) {
+        ::close(static_cast<int>(native_));
+    }
+}
+
+bool ReadableFile::open(const std::string& path, FileStamp& stamp) {
+    // O_NONBLOCK keeps a FIFO of that name from hanging the open; it is
+    // rejected below like anything else that is not a regular file.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    stamp = stampOf(st);
+    if (native_ >= 0) {
+        ::close(static_cast<int>(native_));
+    }
+    native_ = fd.release();
+    return true;
+}
+
+bool ReadableFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (native_ >= 0 && done < out.size()) {
+        if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+            return false;
+        }
+        const ssize_t n = ::pread(static_cast<int>(native_), out.data() + done, out.size() - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return native_ >= 0;
 }
 
 bool fileStamp(const std::string& path, FileStamp& stamp) {

@@ -27,6 +27,7 @@ public:
 
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
+    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
     void reset(HANDLE handle = INVALID_HANDLE_VALUE) {
         if (valid()) {
             CloseHandle(handle_);
@@ -315,6 +316,44 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileS
         done += read;
     }
     return true;
+}
+
+ReadableFile::~ReadableFile() {
+    if (native_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(native_));
+    }
+}
+
+bool ReadableFile::open(const std::string& path, FileStamp& stamp) {
+    // Others may read but not write while the file is read. A directory
+    // cannot be opened this way.
+    Handle file(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() || !stampOf(file.get(), stamp)) {
+        return false;
+    }
+    if (native_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(native_));
+    }
+    native_ = reinterpret_cast<std::intptr_t>(file.release());
+    return true;
+}
+
+bool ReadableFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (native_ != -1 && done < out.size()) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        const DWORD piece = static_cast<DWORD>(std::min(out.size() - done, kChunk));
+        DWORD read = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(native_), out.data() + done, piece, &read, &at) ||
+            read == 0) {
+            return false;
+        }
+        done += read;
+    }
+    return native_ != -1;
 }
 
 bool fileStamp(const std::string& path, FileStamp& stamp) {

@@ -1,5 +1,6 @@
 #include "watch/processing.h"
 
+#include "image/bmp_reader.h"
 #include "image/jpeg_writer.h"
 #include "image/picture.h"
 #include "image/screenshot_reader.h"
@@ -7,6 +8,7 @@
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -243,8 +246,46 @@ struct Slot {
 // writer, which only names the files, waits for the disk far less.
 constexpr unsigned kFlushers = 2;
 
+// The first bytes of a file, enough for the header of any BMP file the game
+// saves.
+constexpr std::size_t kHeadBytes = 4096;
+
+// The rows of a BMP file the game saved, read from the open file a band at a
+// time into `buffer`, whose capacity takes a whole band.
+class FileRowBands : public image::RowBands {
+public:
+    FileRowBands(platform::ReadableFile& file, const image::BmpRowPlace& place,
+                 std::vector<std::uint8_t>& buffer)
+        : file_(file), place_(place), buffer_(buffer) {}
+
+    bool band(int first, int count, const std::uint8_t** rows) override {
+        // Rows stored from the bottom up hold a band's rows last one first.
+        const auto stored =
+            static_cast<std::uint64_t>(place_.topDown ? first : place_.height - first - count);
+        const auto last = static_cast<std::uint64_t>(count - 1);
+        // The file's last row may lack the padding of the others.
+        const std::uint64_t bytes =
+            last * place_.stride + std::uint64_t{3} * static_cast<unsigned>(place_.width);
+        buffer_.resize(static_cast<std::size_t>(bytes));
+        if (!file_.readAt(place_.offset + stored * place_.stride, buffer_)) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto row = static_cast<std::uint64_t>(place_.topDown ? i : count - 1 - i);
+            rows[i] = buffer_.data() + row * place_.stride;
+        }
+        return true;
+    }
+
+private:
+    platform::ReadableFile& file_;
+    const image::BmpRowPlace& place_;
+    std::vector<std::uint8_t>& buffer_;
+};
+
 // An encoder's own buffers, kept from file to file.
 struct Workspace {
+    std::array<std::uint8_t, kHeadBytes> head{};
     std::vector<std::uint8_t> source;
     image::Picture picture;
     // What they count for in the run's memory budget.
@@ -505,16 +546,27 @@ private:
         if (action_ == ProcessingAction::Move) {
             return platform::readFile(source, slot.content, slot.read);
         }
-        // Room for the file as it is now, before it is read. A file that
-        // cannot be looked at fails at the read.
-        platform::FileStamp now;
-        const std::uint64_t size = platform::fileStamp(source, now) ? now.size : 0;
-        if (!makeRoom(own.source, size + 1, index, own) ||
+        // The game's own BMP files are read a band of rows at a time, just
+        // before the encoder takes them: their pixels pass through the cache
+        // once, and no buffer the size of the file is needed.
+        platform::ReadableFile file;
+        if (!file.open(source, slot.read)) {
+            return false;
+        }
+        const auto head = std::span(own.head).first(
+            static_cast<std::size_t>(std::min<std::uint64_t>(slot.read.size, own.head.size())));
+        image::BmpRowPlace place;
+        if (file.readAt(0, head) && image::bmpRowPlace(head, slot.read.size, place)) {
+            return encodeBands(index, file, place, slot, own);
+        }
+        // Room for the file as it is now, before it is read.
+        if (!makeRoom(own.source, slot.read.size + 1, index, own) ||
             !platform::readFile(source, own.source, slot.read)) {
             return false;
         }
         settle(own);
-        // The game's own BMP files are encoded straight from the file.
+        // The rest of the game's own BMP files are encoded straight from the
+        // file's content.
         image::PixelRows rows;
         if (image::screenshotRows(own.source, rows)) {
             const std::optional<int> quality = awaitQuality(index);
@@ -527,6 +579,23 @@ private:
         settle(own);
         const std::optional<int> quality = awaitQuality(index);
         return quality && image::encodeJpeg(own.picture, *quality, slot.content);
+    }
+
+    // Encodes the rows `place` gives of the open file, read a band at a time
+    // into the encoder's source buffer.
+    bool encodeBands(std::size_t index, platform::ReadableFile& file,
+                     const image::BmpRowPlace& place, Slot& slot, Workspace& own) {
+        const std::uint64_t rowBytes = std::uint64_t{3} * static_cast<unsigned>(place.width);
+        if (!makeRoom(own.source, (image::kRowsPerBand - 1) * place.stride + rowBytes, index,
+                      own)) {
+            return false;
+        }
+        const std::optional<int> quality = awaitQuality(index);
+        if (!quality) {
+            return false;
+        }
+        FileRowBands bands(file, place, own.source);
+        return image::encodeJpeg(place.width, place.height, true, bands, *quality, slot.content);
     }
 
     // Lets `buffer`, one of the encoder's own, take `bytes` without growing.

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,9 +111,22 @@ TEST_P(InPlace, GivesWhatTheDecodedPictureGives) {
     const InPlaceCase& c = GetParam();
     PixelRows rows;
     ASSERT_EQ(bmpPixelRows(c.file, rows), c.inPlace);
+    // The same answer from the header and the file's size alone, and the
+    // same rows.
+    const std::size_t headBytes = std::min<std::size_t>(c.file.size(), 160);
+    BmpRowPlace place;
+    ASSERT_EQ(bmpRowPlace(std::span(c.file).first(headBytes), c.file.size(), place), c.inPlace);
     if (!c.inPlace) {
         return;
     }
+    const std::uint8_t* topRow =
+        c.file.data() + place.offset +
+        (place.topDown ? 0 : static_cast<std::uint64_t>(place.height - 1) * place.stride);
+    EXPECT_EQ(rows.top, topRow);
+    EXPECT_EQ(rows.stride, place.topDown ? static_cast<std::ptrdiff_t>(place.stride)
+                                         : -static_cast<std::ptrdiff_t>(place.stride));
+    EXPECT_EQ(rows.width, place.width);
+    EXPECT_EQ(rows.height, place.height);
     Picture picture;
     ASSERT_TRUE(readBmp(c.file, picture));
     for (const int quality : {75, 100}) {
@@ -143,6 +159,55 @@ INSTANTIATE_TEST_SUITE_P(
                                 }(),
                                 false}),
     [](const testing::TestParamInfo<InPlaceCase>& row) { return row.param.name; });
+
+TEST(BmpRowPlace, NeedsTheHeaderUpToThePixels) {
+    const Bytes file = bmpWith(37, 23, 24);
+    BmpRowPlace place;
+    EXPECT_TRUE(bmpRowPlace(std::span(file).first(54), file.size(), place));
+    EXPECT_FALSE(bmpRowPlace(std::span(file).first(53), file.size(), place));
+    // A size that leaves the rows no room, as a file cut short has.
+    EXPECT_FALSE(bmpRowPlace(std::span(file).first(54), file.size() - 200, place));
+}
+
+// Rows handed over a band at a time, and a band that cannot be had.
+class Bands : public RowBands {
+public:
+    Bands(const PixelRows& rows, int failingBand) : rows_(rows), failingBand_(failingBand) {}
+
+    bool band(int first, int count, const std::uint8_t** rows) override {
+        if (calls_++ == failingBand_) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            rows[i] = rows_.top + static_cast<std::ptrdiff_t>(first + i) * rows_.stride;
+        }
+        return true;
+    }
+
+private:
+    const PixelRows& rows_;
+    int failingBand_;
+    int calls_ = 0;
+};
+
+TEST(JpegWriter, BandsGiveTheWholePicturesStreamAndAMissingBandFails) {
+    const Bytes file = bmpWith(70, 150, 24);
+    PixelRows rows;
+    ASSERT_TRUE(bmpPixelRows(file, rows));
+    Bytes whole;
+    ASSERT_TRUE(encodeJpeg(rows, 75, whole));
+
+    Bands all(rows, -1);
+    Bytes banded{9};
+    ASSERT_TRUE(encodeJpeg(rows.width, rows.height, true, all, 75, banded));
+    EXPECT_TRUE(banded == whole);
+
+    Bands second(rows, 1);
+    std::string error;
+    EXPECT_FALSE(encodeJpeg(rows.width, rows.height, true, second, 75, banded, &error));
+    EXPECT_TRUE(banded.empty());
+    EXPECT_FALSE(error.empty());
+}
 
 } // namespace
 } // namespace vantrel::image

@@ -1,5 +1,6 @@
 #include "processing_fixture.h"
 
+#include "image/bmp_builder.h"
 #include "image/jpeg_writer.h"
 #include "image/screenshot_reader.h"
 #include "platform/file_system.h"
@@ -470,6 +471,51 @@ INSTANTIATE_TEST_SUITE_P(Spellings, MoveOntoItself,
                                                   [](const fs::path& shots, const fs::path&) {
                                                       return shots.string() + "/";
                                                   }}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The game's BMP files are read from the file a band of rows at a time:
+// pictures of several bands, stored in either row order, with padded rows and
+// a last row stored without its padding, convert to what their decoded
+// pictures give.
+struct BandCase {
+    const char* name;
+    int width;
+    int height; // negative for rows stored from the top down
+    bool cutLastPadding;
+};
+
+class BandedBmp : public Processing, public testing::WithParamInterface<BandCase> {};
+
+TEST_P(BandedBmp, ConvertsAsItsDecodedPicture) {
+    const BandCase& c = GetParam();
+    image::test::BmpLayout layout;
+    layout.width = c.width;
+    layout.height = c.height;
+    const int rows = c.height < 0 ? -c.height : c.height;
+    layout.pixels = image::test::storeRows(c.width, rows, 24, c.height < 0, [](int x, int y) {
+        return (static_cast<std::uint32_t>(x) * 2654435761u ^
+                static_cast<std::uint32_t>(y) * 40503u) &
+               0xFFFFFFu;
+    });
+    if (c.cutLastPadding) {
+        layout.pixels.resize(layout.pixels.size() -
+                             static_cast<std::size_t>((4 - c.width * 3 % 4) % 4));
+    }
+    const Bytes bmp = image::test::buildBmp(layout);
+    writeBytes(folder.shots / "Shot00001.bmp", bmp);
+
+    ASSERT_TRUE(ProcessScreenshots(ProcessingAction::Convert, host));
+    EXPECT_EQ(readBytes(folder.shots / "Shot00001.jpg"),
+              expectedTarget(ProcessingAction::Convert, bmp));
+    EXPECT_FALSE(fs::exists(folder.shots / "Shot00001.bmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BandedBmp,
+                         testing::Values(BandCase{"BottomUp", 37, 200, false},
+                                         BandCase{"TopDown", 37, -200, false},
+                                         BandCase{"WholeBands", 16, 128, false},
+                                         BandCase{"BottomUpLastRowUnpadded", 37, 130, true},
+                                         BandCase{"TopDownLastRowUnpadded", 37, -130, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
