@@ -565,8 +565,8 @@ private:
             return false;
         }
         settle(own);
-        // The rest of the game's own BMP files are encoded straight from the
-        // file's content.
+        // A BMP file of the game's kind whose header runs past the first
+        // bytes read above is encoded straight from the file's content.
         image::PixelRows rows;
         if (image::screenshotRows(own.source, rows)) {
             const std::optional<int> quality = awaitQuality(index);
