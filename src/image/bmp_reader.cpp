@@ -322,16 +322,23 @@ void decodeIndexed(const std::uint8_t* src, std::size_t stride, const Header& h,
 
 // Run-length data: pairs of (count, index) runs, or escapes after a zero count:
 // 0 end of line, 1 end of bitmap, 2 delta (dx, dy), n >= 3 that many literal
-// indices padded to a 16-bit boundary. Pixels it never reaches stay black, runs
-// past the end of a row are cut off, and data that simply stops ends the bitmap.
-void decodeRle(std::span<const std::uint8_t> data, const Header& h, const Palette& palette,
-               Picture& picture) {
+// indices padded to a 16-bit boundary. Pixels it never reaches stay black, and
+// data that simply stops, or ends a line or the bitmap early, ends the bitmap
+// there: the format allows both. A run, literal or delta that reaches past its
+// row or past the picture's last row is damage, and the file is refused rather
+// than shown with holes; only the spare half of a row's last byte may be
+// counted in a 4-bit run, as encoders that count whole bytes do.
+bool decodeRle(std::span<const std::uint8_t> data, const Header& h, const Palette& palette,
+               Picture& picture, std::string* error) {
     const bool four = h.compression == kBiRle4;
+    const std::int64_t width = picture.width;
+    const std::int64_t height = picture.height;
     std::int64_t x = 0;
     std::int64_t y = 0;
     std::uint8_t* row = rowStart(picture, 0, h.topDown);
+    const std::int64_t spare = four && width % 2 == 1 ? 1 : 0;
     auto put = [&](unsigned index) {
-        if (x < picture.width) {
+        if (x < width) {
             const std::uint8_t* c = palette.data() + index * 3;
             std::uint8_t* d = row + x * 3;
             d[0] = c[0];
@@ -342,37 +349,52 @@ void decodeRle(std::span<const std::uint8_t> data, const Header& h, const Palett
     };
     auto nextRow = [&](std::int64_t rows) {
         y += rows;
-        if (y < picture.height) {
+        if (y < height) {
             row = rowStart(picture, y, h.topDown);
         }
     };
 
     std::size_t pos = 0;
     const std::size_t size = data.size();
-    while (pos + 2 <= size && y < picture.height) {
+    while (pos + 2 <= size) {
         const unsigned count = data[pos];
         const unsigned value = data[pos + 1];
         pos += 2;
+        if (count == 0 && value == 1) {
+            return true;
+        }
+        // Past the last row only the end of the bitmap may follow.
+        if (y >= height) {
+            return fail(error, "run-length data goes on past the picture's last row");
+        }
         if (count > 0) {
+            if (count > width + spare - x) {
+                return fail(error, "run-length run reaches past the end of a row");
+            }
             for (unsigned i = 0; i < count; ++i) {
                 put(four ? ((i & 1) ? value & 0x0F : value >> 4) : value);
             }
         } else if (value == 0) {
             x = 0;
             nextRow(1);
-        } else if (value == 1) {
-            break;
         } else if (value == 2) {
             if (pos + 2 > size) {
-                break;
+                return true;
             }
-            x += data[pos];
+            const unsigned dx = data[pos];
             const unsigned dy = data[pos + 1];
             pos += 2;
+            if (dx > width - std::min(x, width) || dy > height - y) {
+                return fail(error, "run-length delta moves past the picture");
+            }
+            x += dx;
             if (dy > 0) {
                 nextRow(dy);
             }
         } else {
+            if (value > width + spare - x) {
+                return fail(error, "run-length literal reaches past the end of a row");
+            }
             const std::size_t bytes = four ? (value + 1) / 2 : value;
             const std::size_t available = std::min(bytes, size - pos);
             const unsigned pixels = static_cast<unsigned>(
@@ -384,11 +406,15 @@ void decodeRle(std::span<const std::uint8_t> data, const Header& h, const Palett
             pos += std::min(bytes + (bytes & 1), size - pos);
         }
     }
+    return true;
 }
 
 // The step between the rows of an uncompressed bitmap of at least one pixel,
 // in `stride`; false when the `available` bytes after the pixel offset do not
-// hold them all. The last row may come without its padding.
+// hold them all. Rows are padded to 4 bytes, but the last row may come without
+// its padding. The game's engine writes its 24-bit screenshots with no padding
+// at all: where the padded rows do not fit and the pixel data is exactly
+// width x 3 bytes a row, those are its rows.
 bool rowsFit(const Header& h, std::uint64_t available, std::uint64_t& stride) {
     const std::uint64_t width = static_cast<std::uint64_t>(h.width);
     const std::uint64_t height = static_cast<std::uint64_t>(h.height);
@@ -396,7 +422,15 @@ bool rowsFit(const Header& h, std::uint64_t available, std::uint64_t& stride) {
     stride = (rowBits + 31) / 32 * 4;
     const std::uint64_t lastRow = (rowBits + 7) / 8;
     // Divided rather than multiplied, so no size can overflow.
-    return lastRow <= available && height - 1 <= (available - lastRow) / stride;
+    if (lastRow <= available && height - 1 <= (available - lastRow) / stride) {
+        return true;
+    }
+    if (h.bitCount == 24 && h.compression == kBiRgb && available % lastRow == 0 &&
+        available / lastRow == height) {
+        stride = lastRow;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -483,8 +517,13 @@ bool readBmp(std::span<const std::uint8_t> file, Picture& picture, std::string* 
     if (rle) {
         // Unreached pixels must be black, so start from a cleared buffer.
         picture.rgb.assign(static_cast<std::size_t>(bytes), 0);
-        decodeRle(std::span(pixels, static_cast<std::size_t>(rleSize)), h, readPalette(file, h),
-                  picture);
+        if (!decodeRle(std::span(pixels, static_cast<std::size_t>(rleSize)), h,
+                       readPalette(file, h), picture, error)) {
+            picture.width = 0;
+            picture.height = 0;
+            picture.rgb.clear();
+            return false;
+        }
         return true;
     }
 

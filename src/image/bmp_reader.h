@@ -11,6 +11,9 @@ namespace vantrel::image {
 // Decodes a BMP file (the 14-byte "BM" header and a device-independent bitmap)
 // into a 24-bit picture. A 0-byte file is an empty picture. Anything else that
 // is not a well-formed bitmap gives false and a short reason in `error`.
+// Uncompressed 24-bit rows are padded to 4 bytes as the format asks, or, where
+// the pixel data holds exactly width x 3 bytes a row, unpadded, as the game's
+// engine writes them.
 bool readBmp(std::span<const std::uint8_t> file, Picture& picture, std::string* error = nullptr);
 
 // The rows of an uncompressed 24-bit BMP file, the kind the game saves, where

@@ -100,12 +100,26 @@ std::vector<std::uint8_t> storeRows(int width, int height, int bitCount, bool to
     return out;
 }
 
-std::vector<std::uint8_t> noisyBmp(int width, int height, unsigned seed) {
+std::vector<std::uint8_t> unpaddedRows(const std::vector<std::uint8_t>& rows, int width,
+                                       int height) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const std::size_t stride = (rowBytes + 3) / 4 * 4;
+    std::vector<std::uint8_t> out;
+    out.reserve(rowBytes * static_cast<std::size_t>(height));
+    for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
+        const auto start = rows.begin() + static_cast<std::ptrdiff_t>(row * stride);
+        out.insert(out.end(), start, start + static_cast<std::ptrdiff_t>(rowBytes));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> noisyBmp(int width, int height, unsigned seed, bool padded,
+                                   bool topDown) {
     std::mt19937 random(seed);
     BmpLayout layout;
     layout.width = width;
-    layout.height = height; // bottom-up, as screenshots are stored
-    layout.pixels = storeRows(width, height, 24, false, [&](int x, int y) {
+    layout.height = topDown ? -height : height;
+    layout.pixels = storeRows(width, height, 24, topDown, [&](int x, int y) {
         const auto noise = [&] { return static_cast<int>(random() % 61) - 30; };
         const auto clamp = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
         const std::uint32_t r = clamp(x * 255 / width + noise());
@@ -113,6 +127,9 @@ std::vector<std::uint8_t> noisyBmp(int width, int height, unsigned seed) {
         const std::uint32_t b = clamp((x + y) * 127 / (width + height) + 64 + noise());
         return r << 16 | g << 8 | b;
     });
+    if (!padded) {
+        layout.pixels = unpaddedRows(layout.pixels, width, height);
+    }
     return buildBmp(layout);
 }
 

@@ -40,9 +40,16 @@ std::vector<std::uint8_t> buildBmp(const BmpLayout& layout);
 std::vector<std::uint8_t> storeRows(int width, int height, int bitCount, bool topDown,
                                     const std::function<std::uint32_t(int x, int y)>& value);
 
-// A bottom-up 24-bit BMP of a gradient with noise, so every quality level and DCT
-// block has work to do; the same `seed` gives the same picture.
-std::vector<std::uint8_t> noisyBmp(int width, int height, unsigned seed);
+// 24-bit rows as storeRows gives them, each cut to exactly width x 3 bytes, as
+// the game's engine writes its screenshots.
+std::vector<std::uint8_t> unpaddedRows(const std::vector<std::uint8_t>& rows, int width,
+                                       int height);
+
+// A 24-bit BMP of a gradient with noise, so every quality level and DCT block
+// has work to do; the same `seed` gives the same picture. Bottom-up with padded
+// rows unless asked otherwise; unpadded as the game's engine writes them.
+std::vector<std::uint8_t> noisyBmp(int width, int height, unsigned seed, bool padded = true,
+                                   bool topDown = false);
 
 void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v);
 void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v);

@@ -252,13 +252,13 @@ constexpr Rgb kGrey{9, 9, 9};
 const std::vector<Rgb> kRlePalette{kGrey, kRed, kGreen, kBlue};
 
 DecodeCase rle(std::string name, std::uint32_t compression, Bytes data, std::vector<Rgb> expected,
-               bool topDown = false) {
+               bool topDown = false, int width = 4) {
     BmpLayout s = makeLayout(40, compression == kRle8 ? 8 : 4, compression, {}, kRlePalette);
-    s.width = 4;
+    s.width = width;
     s.height = topDown ? -3 : 3;
     s.sizeImage = static_cast<std::uint32_t>(data.size());
     s.pixels = std::move(data);
-    return {std::move(name), buildBmp(s), 4, 3, std::move(expected)};
+    return {std::move(name), buildBmp(s), width, 3, std::move(expected)};
 }
 
 std::vector<DecodeCase> rleCases() {
@@ -272,21 +272,26 @@ std::vector<DecodeCase> rleCases() {
             {k, k, k, k, k, k, k, G, r, k, k, k}),
         rle("Rle8EndOfBitmapLeavesRestBlack", kRle8, {2, 3, 0, 1, 4, 1},
             {k, k, k, k, k, k, k, k, b, b, k, k}),
-        rle("Rle8RunPastRowEndIsCut", kRle8, {6, 1, 0, 0, 1, 2, 0, 1},
+        rle("Rle8RowFilledThenEndOfLine", kRle8, {4, 1, 0, 0, 1, 2, 0, 1},
             {k, k, k, k, G, k, k, k, r, r, r, r}),
         rle("Rle8IndexBeyondPaletteIsBlack", kRle8, {1, 1, 1, 7, 1, 1, 1, 200, 0, 1},
             {k, k, k, k, k, k, k, k, r, k, r, k}),
         rle("Rle8DataEndsWithoutEndOfBitmap", kRle8, {4, 2}, {k, k, k, k, k, k, k, k, G, G, G, G}),
         rle("Rle8TopDown", kRle8, {4, 1, 0, 0, 4, 2, 0, 1}, {r, r, r, r, G, G, G, G, k, k, k, k},
             true),
-        rle("Rle4RunsAlternateNibbles", kRle4, {5, 0x12, 0, 0, 4, 0x33, 0, 0, 3, 0x20, 0, 1},
+        rle("Rle4RunsAlternateNibbles", kRle4, {4, 0x12, 0, 0, 4, 0x33, 0, 0, 3, 0x20, 0, 1},
             {G, g, G, k, b, b, b, b, r, G, r, G}),
-        rle("Rle4AbsoluteOddCountIsPadded", kRle4,
-            {0, 3, 0x12, 0x30, 0, 0, 0, 5, 0x12, 0x31, 0x20, 0, 0, 0, 1, 0x30, 0, 1},
-            {b, k, k, k, r, G, b, r, r, G, b, k}),
+        rle("Rle4AbsoluteOddByteCountIsPadded", kRle4,
+            {0, 5, 0x12, 0x31, 0x20, 0, 0, 0, 1, 0x30, 0, 1},
+            {k, k, k, k, k, b, k, k, k, k, r, G, b, r, G}, false, 5),
+        rle("Rle4RunCountsTheSpareNibbleOfAnOddRow", kRle4, {4, 0x12, 0, 0, 0, 4, 0x31, 0x20, 0, 1},
+            {k, k, k, b, r, G, r, G, r}, false, 3),
         rle("Rle4DeltaAndEndOfBitmap", kRle4, {1, 0x10, 0, 2, 1, 2, 2, 0x22, 0, 1, 4, 0x11},
             {k, k, G, G, k, k, k, k, r, k, k, k}),
-        rle("Rle4RunPastRowEndIsCut", kRle4, {9, 0x13, 0, 1}, {k, k, k, k, k, k, k, k, r, b, r, b}),
+        rle("Rle8DeltaToTheLastRowsEnd", kRle8, {1, 1, 0, 2, 3, 2, 0, 1},
+            {k, k, k, k, k, k, k, k, r, k, k, k}),
+        rle("Rle8LineEndsAfterTheLastRow", kRle8, {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0, 0, 1},
+            {b, b, b, b, G, G, G, G, r, r, r, r}),
     };
 }
 
@@ -335,6 +340,59 @@ TEST_P(BmpRowOrder, BottomUpAndTopDownAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BitDepths, BmpRowOrder, testing::Values(8, 24));
+
+struct EngineRowsCase {
+    int width;
+    bool topDown;
+};
+
+void PrintTo(const EngineRowsCase& c, std::ostream* os) {
+    *os << c.width << (c.topDown ? " top-down" : " bottom-up");
+}
+
+// The game's engine writes its 24-bit screenshots with rows of exactly width x
+// 3 bytes. Wherever the width is not a multiple of 4, such a file is shorter
+// than a padded one; both must give the same picture, and a padded file must
+// read as it always has.
+class BmpEngineRows : public testing::TestWithParam<EngineRowsCase> {};
+
+TEST_P(BmpEngineRows, UnpaddedAndPaddedGiveTheSamePicture) {
+    const auto [width, topDown] = GetParam();
+    constexpr int kHeight = 7;
+    const Bytes padded = test::noisyBmp(width, kHeight, 5, true, topDown);
+    const Bytes unpadded = test::noisyBmp(width, kHeight, 5, false, topDown);
+    const auto rowBytes = static_cast<std::size_t>(width) * 3;
+    ASSERT_EQ(unpadded.size() - 54, rowBytes * kHeight);
+
+    Picture fromPadded, fromUnpadded;
+    std::string error;
+    ASSERT_TRUE(readBmp(padded, fromPadded, &error)) << error;
+    ASSERT_TRUE(readBmp(unpadded, fromUnpadded, &error)) << error;
+    EXPECT_EQ(fromUnpadded.width, width);
+    EXPECT_EQ(fromUnpadded.height, kHeight);
+    EXPECT_TRUE(fromUnpadded.rgb == fromPadded.rgb);
+
+    // The rows where they lie, as the band reader finds them.
+    for (const Bytes* file : {&padded, &unpadded}) {
+        BmpRowPlace place;
+        ASSERT_TRUE(bmpRowPlace(std::span(*file).first(54), file->size(), place));
+        EXPECT_EQ(place.stride, file == &unpadded ? rowBytes : (rowBytes + 3) / 4 * 4);
+        EXPECT_EQ(place.topDown, topDown);
+    }
+    // Cut by one byte, neither layout fits.
+    Picture picture;
+    EXPECT_FALSE(readBmp(Bytes(unpadded.begin(), unpadded.end() - 1), picture, &error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, BmpEngineRows,
+                         testing::Values(EngineRowsCase{1, false}, EngineRowsCase{2, false},
+                                         EngineRowsCase{3, false}, EngineRowsCase{5, true},
+                                         EngineRowsCase{1365, false}, EngineRowsCase{1366, false},
+                                         EngineRowsCase{1366, true}, EngineRowsCase{1920, false}),
+                         [](const testing::TestParamInfo<EngineRowsCase>& row) {
+                             return std::to_string(row.param.width) +
+                                    (row.param.topDown ? "TopDown" : "BottomUp");
+                         });
 
 TEST(BmpReader, EmptyFileIsEmptyPicture) {
     Picture picture{2, 1, {1, 2, 3, 4, 5, 6}};
@@ -429,6 +487,15 @@ std::vector<MalformedCase> malformedCases() {
     BmpLayout noData = rleLayout;
     noData.pixels.clear();
     noData.sizeImage = 0;
+    // Damaged run-length data, which used to be shown with black holes.
+    const auto rle = [&](std::uint32_t compression, Bytes data) {
+        BmpLayout layout = rleLayout;
+        layout.compression = compression;
+        layout.bitCount = compression == kRle8 ? 8 : 4;
+        layout.sizeImage = static_cast<std::uint32_t>(data.size());
+        layout.pixels = std::move(data);
+        return buildBmp(layout);
+    };
 
     const Bytes bitfields = validFile(40, 16, kBitfields, {0xF800, 0x07E0, 0x001F});
     Bytes twoLetters = base;
@@ -470,6 +537,14 @@ std::vector<MalformedCase> malformedCases() {
         {"RleDimensionsBeyondData", patched32(patched32(rleFile, 18, 30000), 22, 30000)},
         {"RleWithoutData", buildBmp(noData)},
         {"RleWiderThanAnyJpeg", buildBmp(tooWide)},
+        {"Rle8RunPastRowEnd", rle(kRle8, {6, 1, 0, 0, 1, 2, 0, 1})},
+        {"Rle8RunAfterFullRow", rle(kRle8, {4, 1, 1, 2, 0, 1})},
+        {"Rle4RunPastRowEnd", rle(kRle4, {9, 0x13, 0, 1})},
+        {"Rle8LiteralPastRowEnd", rle(kRle8, {2, 1, 0, 3, 1, 2, 3, 0, 0, 1})},
+        {"Rle4LiteralPastRowEnd", rle(kRle4, {0, 5, 0x12, 0x31, 0x20, 0, 0, 1})},
+        {"Rle8DeltaPastRowEnd", rle(kRle8, {2, 1, 0, 2, 3, 0, 0, 1})},
+        {"Rle8DeltaPastLastRow", rle(kRle8, {0, 2, 0, 4, 0, 1})},
+        {"Rle8RunPastLastRow", rle(kRle8, {0, 0, 0, 0, 0, 0, 1, 1, 0, 1})},
     };
 }
 

@@ -2,7 +2,7 @@
 # of the same pictures, byte for byte:
 #
 #   cmake "-DWINE=<wine.sh>;<wine prefix>" -DSAMPLES=<jpeg-samples.exe>
-#         -DCJPEG=<cjpeg> -DFOLDER=<work folder> -DFORMAT=bmp|png -DCASES=<w>x<h>x<q>,...
+#         -DCJPEG=<cjpeg> -DFOLDER=<work folder> -DFORMAT=bmp|engine|png -DCASES=<w>x<h>x<q>,...
 #         -P compare_with_cjpeg.cmake
 #
 # cjpeg reads each BMP itself, or the samples of each PNG from a PPM, with the
@@ -35,7 +35,7 @@ foreach(case IN LISTS cases)
     list(GET numbers 2 quality)
     set(name ${FOLDER}/${width}x${height}-q${quality})
     set(input ${name}.bmp)
-    if(FORMAT STREQUAL "png")
+    if(FORMAT STREQUAL "png" OR FORMAT STREQUAL "engine")
         set(input ${name}.ppm)
     endif()
     execute_process(COMMAND ${CJPEG} -dct float -quality ${quality} -baseline

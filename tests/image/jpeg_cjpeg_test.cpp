@@ -97,5 +97,41 @@ INSTANTIATE_TEST_SUITE_P(Qualities, JpegMatchesCjpeg,
                              return row.param.name;
                          });
 
+// cjpeg cannot read a BMP file without row padding, as the game's engine
+// writes them; it reads the same pixels from a PPM file instead.
+class EngineBmpMatchesCjpeg : public testing::TestWithParam<int> {};
+
+TEST_P(EngineBmpMatchesCjpeg, ByteForByte) {
+    const int width = GetParam();
+    constexpr int kHeight = 9;
+    constexpr int kQuality = 75;
+    vantrel::test::TempDir dir;
+    const Bytes bmp = test::noisyBmp(width, kHeight, static_cast<unsigned>(width), false);
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(readBmp(bmp, picture, &error)) << error;
+    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(kHeight) + "\n255\n";
+    ppm.append(picture.rgb.begin(), picture.rgb.end());
+    const fs::path source = dir.path() / "shot.ppm";
+    const fs::path reference = dir.path() / "shot.jpg";
+    vantrel::test::writeText(source, ppm);
+    ASSERT_EQ(run({VANTREL_CJPEG, "-dct", "float", "-quality", std::to_string(kQuality),
+                   "-baseline", "-outfile", reference.string(), source.string()}),
+              0);
+    const Bytes expected = vantrel::test::readBytes(reference);
+    ASSERT_FALSE(expected.empty());
+
+    Bytes decoded, inPlace;
+    ASSERT_TRUE(encodeJpeg(picture, kQuality, decoded, &error)) << error;
+    EXPECT_TRUE(decoded == expected);
+    PixelRows rows;
+    ASSERT_TRUE(bmpPixelRows(bmp, rows));
+    ASSERT_TRUE(encodeJpeg(rows, kQuality, inPlace, &error)) << error;
+    EXPECT_TRUE(inPlace == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, EngineBmpMatchesCjpeg,
+                         testing::Values(1, 2, 3, 5, 1365, 1366, 1920));
+
 } // namespace
 } // namespace vantrel::image

@@ -2,12 +2,14 @@
 // comparison with cjpeg made outside (the Windows build's output against the
 // host's cjpeg):
 //
-//   jpeg-samples FOLDER bmp|png WIDTH HEIGHT QUALITY [WIDTH HEIGHT QUALITY...]
+//   jpeg-samples FOLDER bmp|engine|png WIDTH HEIGHT QUALITY [WIDTH HEIGHT QUALITY...]
 //
 // For each case it writes FOLDER/<width>x<height>-q<quality> with the ending of
-// the format: a BMP made by noisyBmp, or a 16-bit RGBA interlaced PNG of such
-// pixels with finer samples; beside it the .jpg this build makes of that file,
-// and for a PNG the same samples as a 16-bit PPM, which cjpeg reads.
+// the format: a BMP made by noisyBmp (engine: with unpadded rows, as the game's
+// engine writes them, which cjpeg cannot read), or a 16-bit RGBA interlaced PNG
+// of such pixels with finer samples; beside it the .jpg this build makes of
+// that file, and for the engine's BMP and the PNG the same samples as a PPM,
+// which cjpeg reads.
 
 #include "bmp_builder.h"
 #include "image/bmp_reader.h"
@@ -62,8 +64,9 @@ void pngAndPpm(const vantrel::image::Picture& picture, Bytes& png, std::string& 
 
 int main(int argc, char** argv) {
     const std::string_view format = argc > 2 ? argv[2] : "";
-    if (argc < 6 || (argc - 3) % 3 != 0 || (format != "bmp" && format != "png")) {
-        std::fprintf(stderr, "usage: jpeg-samples FOLDER bmp|png WIDTH HEIGHT QUALITY...\n");
+    if (argc < 6 || (argc - 3) % 3 != 0 ||
+        (format != "bmp" && format != "engine" && format != "png")) {
+        std::fprintf(stderr, "usage: jpeg-samples FOLDER bmp|engine|png WIDTH HEIGHT QUALITY...\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
         const int quality = std::atoi(argv[i + 2]);
         const std::string name = folder + "/" + argv[i] + "x" + argv[i + 1] + "-q" + argv[i + 2];
         const Bytes bmp = vantrel::image::test::noisyBmp(
-            width, height, static_cast<unsigned>(width * 31 + quality));
+            width, height, static_cast<unsigned>(width * 31 + quality), format != "engine");
         vantrel::image::Picture picture;
         Bytes jpeg;
         std::string error;
@@ -87,12 +90,22 @@ int main(int argc, char** argv) {
             pngAndPpm(picture, file, ppm);
             vantrel::test::writeText(name + ".ppm", ppm);
         }
+        if (format == "engine") {
+            if (!vantrel::image::readBmp(bmp, picture, &error)) {
+                std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+                return 1;
+            }
+            std::string ppm =
+                "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+            ppm.append(picture.rgb.begin(), picture.rgb.end());
+            vantrel::test::writeText(name + ".ppm", ppm);
+        }
         if (!vantrel::image::readScreenshot(file, picture, &error) ||
             !vantrel::image::encodeJpeg(picture, quality, jpeg, &error)) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return 1;
         }
-        vantrel::test::writeBytes(name + "." + std::string(format), file);
+        vantrel::test::writeBytes(name + (format == "png" ? ".png" : ".bmp"), file);
         vantrel::test::writeBytes(name + ".jpg", jpeg);
     }
     return 0;
