@@ -58,6 +58,7 @@ public:
     std::string copyScreenshotsFolder() const override { return {}; }
     int jpgCompression() const override { return kCompression; }
     bool gameWindowExists() override { return false; }
+    bool gameProcessRuns() override { return false; }
     void stopTimer() override {}
     void trayModify(vantrel::watch::TrayIcon, const std::string&) override {}
     void trayDelete() override {}
@@ -128,7 +129,9 @@ int timeRun(const fs::path& game, const Options& options) {
     run.encoders = options.encoders;
     run.flushingThreads = options.flushers;
     const auto start = Clock::now();
-    const bool completed = vantrel::watch::ProcessScreenshots(ProcessingAction::Convert, host, run);
+    const vantrel::watch::RunReport report =
+        vantrel::watch::ProcessScreenshots(ProcessingAction::Convert, host, run);
+    const bool completed = report.completed() && report.kept.empty();
     std::printf("convert run: %.3f s with %u encoders%s%s\n", secondsSince(start),
                 encodersOf(options), options.flushers ? "" : ", no flushing threads",
                 completed ? "" : " (FAILED)");
@@ -202,7 +205,9 @@ int timeMany(const fs::path& game, int count) {
 
     BenchHost host(game.string());
     start = Clock::now();
-    const bool completed = vantrel::watch::ProcessScreenshots(ProcessingAction::Convert, host);
+    const vantrel::watch::RunReport report =
+        vantrel::watch::ProcessScreenshots(ProcessingAction::Convert, host);
+    const bool completed = report.completed() && report.kept.empty();
     const double run = secondsSince(start);
 
     const int sourcesLeft = countNames(shots, ".bmp");

@@ -32,6 +32,16 @@ bool directoryExists(const std::string& path);
 bool listMatching(const std::string& directory, std::initializer_list<std::string_view> suffixes,
                   std::vector<std::string>& names);
 
+// Why the last of these operations that failed on this thread failed:
+// readFile, ReadableFile, PreparedFile and flushFolder. The system's own error
+// code (errno, or GetLastError() on Windows), or one of the two below.
+int lastFileError();
+// The path names something other than a regular file: a folder, a FIFO, a
+// device.
+inline constexpr int kNotARegularFile = -1;
+// The file ends before the bytes asked for.
+inline constexpr int kFileEndedEarly = -2;
+
 // Nanoseconds since 1970-01-01 00:00 UTC.
 using FileTime = std::int64_t;
 

@@ -20,6 +20,14 @@ namespace vantrel::platform {
 
 namespace {
 
+thread_local int lastError = 0;
+
+// Notes why an operation fails, before any clean-up can change errno.
+bool failed(int code = errno) {
+    lastError = code;
+    return false;
+}
+
 // File names are 8-bit text; letter case is folded for ASCII only, so the
 // result does not depend on the user's locale.
 char foldCase(char c) {
@@ -121,10 +129,10 @@ int fsyncRetrying(int fd) {
 // directory say so with EINVAL; for them there is nothing more to do.
 bool syncFolder(const std::string& folder) {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) {
-        return false;
+    if (dir.get() < 0 || (fsyncRetrying(dir.get()) != 0 && errno != EINVAL)) {
+        return failed();
     }
-    return fsyncRetrying(dir.get()) == 0 || errno == EINVAL;
+    return true;
 }
 
 mode_t currentUmask() {
@@ -216,7 +224,7 @@ public:
             std::string name = pattern;
             Fd fd(::mkostemp(name.data(), O_CLOEXEC));
             if (fd.get() < 0) {
-                return false;
+                return failed();
             }
             // A cleaner that came between the creation and the lock holds the
             // file, or has removed it already; it is its to remove.
@@ -229,22 +237,22 @@ public:
             name_ = std::move(name);
             return true;
         }
-        return false;
+        return failed(EEXIST);
     }
 
     // Writes `content` with `mode` and the last-write time, and flushes it.
     bool fill(std::span<const std::uint8_t> content, mode_t mode,
               const std::optional<FileTime>& modified) {
         if (::fchmod(fd_.get(), mode) != 0 || !writeAll(fd_.get(), content)) {
-            return false;
+            return failed();
         }
         if (modified) {
             const timespec times[2] = {{0, UTIME_OMIT}, timespecOf(*modified)};
             if (::futimens(fd_.get(), times) != 0) {
-                return false;
+                return failed();
             }
         }
-        return fsyncRetrying(fd_.get()) == 0;
+        return fsyncRetrying(fd_.get()) == 0 || failed();
     }
 
     const std::string& name() const { return name_; }
@@ -266,6 +274,10 @@ private:
 };
 
 } // namespace
+
+int lastFileError() {
+    return lastError;
+}
 
 std::string resolveBelow(const std::string& folder, std::string_view tail) {
     // Text before the first separator continues the folder's last component
@@ -341,9 +353,14 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileS
     // rejected below like anything else that is not a regular file.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        const int error = errno;
         content.clear();
-        return false;
+        return failed(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        content.clear();
+        return failed(kNotARegularFile);
     }
     stamp = stampOf(st);
     try {
@@ -360,8 +377,9 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileS
                 if (errno == EINTR) {
                     continue;
                 }
+                const int error = errno;
                 content.clear();
-                return false;
+                return failed(error);
             }
             if (n == 0) {
                 break;
@@ -375,10 +393,10 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileS
         content.resize(used);
     } catch (const std::bad_alloc&) {
         content.clear();
-        return false;
+        return failed(ENOMEM);
     } catch (const std::length_error&) {
         content.clear();
-        return false;
+        return failed(ENOMEM);
     }
     return true;
 }
@@ -394,8 +412,11 @@ bool ReadableFile::open(const std::string& path, FileStamp& stamp) {
     // rejected below like anything else that is not a regular file.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return false;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        return failed();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return failed(kNotARegularFile);
     }
     stamp = stampOf(st);
     if (native_ >= 0) {
@@ -409,7 +430,7 @@ bool ReadableFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (native_ >= 0 && done < out.size()) {
         if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-            return false;
+            return failed(kFileEndedEarly);
         }
         const ssize_t n = ::pread(static_cast<int>(native_), out.data() + done, out.size() - done,
                                   static_cast<off_t>(offset + done));
@@ -417,7 +438,7 @@ bool ReadableFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
             continue;
         }
         if (n <= 0) {
-            return false;
+            return failed(n == 0 ? kFileEndedEarly : errno);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -477,16 +498,22 @@ WriteResult PreparedFile::publish(const std::string& path, bool flushFolderNow) 
         rc = ::renameat2(AT_FDCWD, temp.name().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
     }
     if (rc != 0) {
-        return errno == EEXIST ? WriteResult::Exists : WriteResult::Failed;
+        if (errno == EEXIST) {
+            return WriteResult::Exists;
+        }
+        failed();
+        return WriteResult::Failed;
     }
     detail::reachWriteStep(WriteStep::Published, path);
     // The name may not survive a crash if the folder cannot be flushed: the
     // write then counts as failed so the caller keeps its source, and nothing
     // is left behind.
-    const bool released = temp.release(linked);
+    const bool released = temp.release(linked) || failed();
     temporary_.reset();
     if (!released || (flushFolderNow && !flushFolder(folderOf(path)))) {
+        const int error = lastError;
         ::unlink(path.c_str());
+        lastError = error;
         return WriteResult::Failed;
     }
     detail::reachWriteStep(WriteStep::Done, path);

@@ -18,6 +18,25 @@ namespace vantrel::platform {
 
 namespace {
 
+thread_local int lastError = 0;
+
+// Notes why an operation fails, before any clean-up can change the last error.
+bool failed(int code = static_cast<int>(GetLastError())) {
+    lastError = code;
+    return false;
+}
+
+// A file that cannot be opened for reading: a folder, which CreateFileW
+// refuses with "access denied", is named for what it is.
+bool openFailed(const std::wstring& path) {
+    const int error = static_cast<int>(GetLastError());
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return failed(attributes != INVALID_FILE_ATTRIBUTES &&
+                          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                      ? kNotARegularFile
+                      : error);
+}
+
 class Handle {
 public:
     explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
@@ -188,7 +207,7 @@ public:
 
     bool create(const std::wstring& path) {
         if (path.empty()) {
-            return false;
+            return failed(ERROR_INVALID_NAME);
         }
         const std::size_t separator = path.find_last_of(L"\\/");
         const std::size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
@@ -204,27 +223,27 @@ public:
             }
             const DWORD error = GetLastError();
             if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-                return false;
+                return failed(static_cast<int>(error));
             }
         }
-        return false;
+        return failed(ERROR_FILE_EXISTS);
     }
 
     // Writes `content`, gives the file what it copies and flushes it.
     bool fill(std::span<const std::uint8_t> content, const CopiedAttributes& copied) {
         if (!writeAll(file_.get(), content)) {
-            return false;
+            return failed();
         }
         if (copied.modified) {
             const FILETIME written = filetimeOf(*copied.modified);
             if (!SetFileTime(file_.get(), nullptr, nullptr, &written)) {
-                return false;
+                return failed();
             }
         }
         if (copied.readOnly && !setAttributes(file_.get(), FILE_ATTRIBUTE_READONLY)) {
-            return false;
+            return failed();
         }
-        return FlushFileBuffers(file_.get()) != FALSE;
+        return FlushFileBuffers(file_.get()) != FALSE || failed();
     }
 
     const std::wstring& name() const { return name_; }
@@ -239,6 +258,10 @@ private:
 };
 
 } // namespace
+
+int lastFileError() {
+    return lastError;
+}
 
 std::string resolveBelow(const std::string& folder, std::string_view tail) {
     // The file system itself ignores letter case.
@@ -288,11 +311,17 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content) {
 bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileStamp& stamp) {
     // Others may read but not write while the file is read. A directory
     // cannot be opened this way.
-    Handle file(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid() || !stampOf(file.get(), stamp)) {
+    const std::wstring name = toWide(path);
+    Handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
         content.clear();
-        return false;
+        return openFailed(name);
+    }
+    if (!stampOf(file.get(), stamp)) {
+        const int error = static_cast<int>(GetLastError());
+        content.clear();
+        return failed(error);
     }
     try {
         // The old content is not cleared first: a buffer reused for files of
@@ -300,18 +329,19 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& content, FileS
         content.resize(static_cast<std::size_t>(stamp.size));
     } catch (const std::bad_alloc&) {
         content.clear();
-        return false;
+        return failed(ERROR_NOT_ENOUGH_MEMORY);
     } catch (const std::length_error&) {
         content.clear();
-        return false;
+        return failed(ERROR_NOT_ENOUGH_MEMORY);
     }
     std::size_t done = 0;
     while (done < content.size()) {
         const DWORD piece = static_cast<DWORD>(std::min(content.size() - done, kChunk));
         DWORD read = 0;
         if (!ReadFile(file.get(), content.data() + done, piece, &read, nullptr) || read == 0) {
+            const int error = read == 0 ? kFileEndedEarly : static_cast<int>(GetLastError());
             content.clear();
-            return false;
+            return failed(error);
         }
         done += read;
     }
@@ -327,10 +357,14 @@ ReadableFile::~ReadableFile() {
 bool ReadableFile::open(const std::string& path, FileStamp& stamp) {
     // Others may read but not write while the file is read. A directory
     // cannot be opened this way.
-    Handle file(CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid() || !stampOf(file.get(), stamp)) {
-        return false;
+    const std::wstring name = toWide(path);
+    Handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return openFailed(name);
+    }
+    if (!stampOf(file.get(), stamp)) {
+        return failed();
     }
     if (native_ != -1) {
         CloseHandle(reinterpret_cast<HANDLE>(native_));
@@ -347,9 +381,12 @@ bool ReadableFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
         at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
         const DWORD piece = static_cast<DWORD>(std::min(out.size() - done, kChunk));
         DWORD read = 0;
-        if (!ReadFile(reinterpret_cast<HANDLE>(native_), out.data() + done, piece, &read, &at) ||
-            read == 0) {
-            return false;
+        if (!ReadFile(reinterpret_cast<HANDLE>(native_), out.data() + done, piece, &read, &at)) {
+            const DWORD error = GetLastError();
+            return failed(error == ERROR_HANDLE_EOF ? kFileEndedEarly : static_cast<int>(error));
+        }
+        if (read == 0) {
+            return failed(kFileEndedEarly);
         }
         done += read;
     }
@@ -398,14 +435,19 @@ WriteResult PreparedFile::publish(const std::string& path, bool) {
     // returns once the new name is on disk.
     if (!MoveFileExW(temp.name().c_str(), toWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
-        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? WriteResult::Exists
-                                                                           : WriteResult::Failed;
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+            return WriteResult::Exists;
+        }
+        failed(static_cast<int>(error));
+        return WriteResult::Failed;
     }
     detail::reachWriteStep(WriteStep::Published, path);
-    const bool released = temp.release();
+    const bool released = temp.release() || failed();
     temporary_.reset();
     if (!released) {
+        const int error = lastError;
         discardFile(path);
+        lastError = error;
         return WriteResult::Failed;
     }
     detail::reachWriteStep(WriteStep::Done, path);

@@ -17,10 +17,16 @@ namespace vantrel::platform {
 
 namespace {
 
-// The game's own window class, and the WM_CLASS names its window gets when the
-// Windows build runs under Wine ("ut2004.exe") or Proton (Steam's app id).
-constexpr std::array<std::string_view, 3> kGameClasses = {"UT2004UnrealWWindowsViewportWindow",
-                                                          "ut2004.exe", "steam_app_13230"};
+// The game's own window class, the WM_CLASS names its window gets when the
+// Windows build runs under Wine ("ut2004.exe") or Proton (Steam's app id), and
+// those of the native builds, whose SDL windows are named after their
+// executables.
+constexpr std::array<std::string_view, 6> kGameClasses = {"UT2004UnrealWWindowsViewportWindow",
+                                                          "ut2004.exe",
+                                                          "steam_app_13230",
+                                                          "ut2004",
+                                                          "ut2004-powerpc64le",
+                                                          "ut2004-bin"};
 
 // Upper bounds for one property read, in 32-bit units. WM_CLASS is two short
 // names; a client list of this length is far beyond any real desktop.

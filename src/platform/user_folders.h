@@ -7,6 +7,11 @@
 // caller.
 namespace vantrel::platform {
 
+// This user's home folder, without a separator at its end: on Linux $HOME
+// when it is an absolute path, else what the password database says; on
+// Windows the profile folder. Empty when the system names none.
+std::string userHomeFolder();
+
 // This user's folder for program settings, without a separator at its end: on
 // Linux $XDG_CONFIG_HOME when it is an absolute path (unset, empty or relative
 // it is ignored), else the home folder's ".config"; on Windows the roaming

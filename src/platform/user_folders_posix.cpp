@@ -78,6 +78,10 @@ std::string linkTarget(const std::string& link, std::size_t sizeHint) {
 
 } // namespace
 
+std::string userHomeFolder() {
+    return withoutTrailingSlashes(homeFolder());
+}
+
 std::string userConfigFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (isAbsolute(config)) {

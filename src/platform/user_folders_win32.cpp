@@ -106,6 +106,16 @@ bool isAbsolute(const std::wstring& path) {
 
 } // namespace
 
+std::string userHomeFolder() {
+    std::string folder;
+    PWSTR known = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, &known))) {
+        folder = fromWide(known);
+    }
+    CoTaskMemFree(known);
+    return withoutTrailingSeparators(folder);
+}
+
 std::string userConfigFolder() {
     // %APPDATA% names the roaming application-data folder, and may be set to
     // move it; where it is unset or not an absolute path, the system is asked.

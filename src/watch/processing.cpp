@@ -6,6 +6,7 @@
 #include "image/screenshot_reader.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "watch/folder_rules.h"
 
 #include <algorithm>
 #include <array>
@@ -30,17 +31,12 @@ using settings::ProcessingAction;
 
 namespace {
 
-constexpr char kScreenshotsBelow[] = "/screenshots";
 // The game saves BMP files; its current patch saves PNG files instead.
 constexpr char kBmpSuffix[] = ".bmp";
 constexpr char kPngSuffix[] = ".png";
 // Far more than any folder holds; only stops a file system that claims every
 // name exists from keeping the run going forever.
 constexpr int kLastNameNumber = 9999;
-
-std::string screenshotsFolder(const WatchHost& host) {
-    return platform::resolveBelow(host.utFolder(), kScreenshotsBelow);
-}
 
 // "<stem> (n)<ext>" for the file name at the end of `path`.
 std::string numberedName(const std::string& path, int number) {
@@ -67,7 +63,14 @@ struct Job {
 struct Placement {
     std::string path;
     bool written = false;
+    // The file there then, so that its source goes only while that file is
+    // still there.
+    platform::FileStamp stamp;
 };
+
+RunFailure failureAt(std::string path, int systemError = platform::lastFileError()) {
+    return {std::move(path), systemError, {}};
+}
 
 // True when the file `taken`, a name already in use, holds exactly `content`.
 // Only a file of the same size is read.
@@ -82,18 +85,27 @@ bool holdsContent(const std::string& taken, const platform::FileStamp& stamp,
 // already holds exactly that content counts as placed, and the content is not
 // published again. A name in use costs a look at the file's size, so a long
 // row of numbered names from earlier runs is passed quickly. The folder is
-// flushed later, before any source goes.
-std::optional<Placement> placeTarget(const Job& job, std::vector<std::uint8_t>& existing) {
+// flushed later, before any source goes. Nothing, with the reason in
+// `failure`, when the target cannot be placed.
+std::optional<Placement> placeTarget(const Job& job, std::vector<std::uint8_t>& existing,
+                                     RunFailure& failure) {
     for (int number = 1; number <= kLastNameNumber; ++number) {
         std::string path = number == 1 ? job.target : numberedName(job.target, number);
         platform::FileStamp taken;
         if (!platform::fileStamp(path, taken)) {
             const platform::WriteResult result = job.prepared->publish(path, false);
             if (result == platform::WriteResult::Failed) {
+                failure = failureAt(path);
                 return std::nullopt;
             }
             if (result == platform::WriteResult::Written) {
-                return Placement{std::move(path), true};
+                platform::FileStamp written;
+                if (!platform::fileStamp(path, written)) {
+                    failure = failureAt(path, 0);
+                    failure.detail = "the file just written cannot be found";
+                    return std::nullopt;
+                }
+                return Placement{std::move(path), true, written};
             }
             // The name was taken meanwhile, or is a link to nothing.
             if (!platform::fileStamp(path, taken)) {
@@ -102,12 +114,16 @@ std::optional<Placement> placeTarget(const Job& job, std::vector<std::uint8_t>& 
         }
         // Deleting the source would then delete the only copy.
         if (platform::sameFile(job.source, path)) {
+            failure = failureAt(path, 0);
+            failure.detail = "it is the screenshot itself";
             return std::nullopt;
         }
         if (holdsContent(path, taken, *job.content, existing)) {
-            return Placement{std::move(path), false};
+            return Placement{std::move(path), false, taken};
         }
     }
+    failure = failureAt(job.target, 0);
+    failure.detail = "every numbered name is taken";
     return std::nullopt;
 }
 
@@ -119,17 +135,40 @@ void reachRunStep(RunStep step, const std::string& source) {
     }
 }
 
+// A source handed over for deletion, with the target it was made into.
+struct Removal {
+    std::string source;
+    // The source as it was read.
+    platform::FileStamp read;
+    std::string target;
+    // The target's file as it was placed.
+    platform::FileStamp placed;
+    std::uint64_t targetBytes = 0;
+};
+
+// What the deleting thread did not do.
+struct RemovalOutcome {
+    // The sources it kept, and so did not handle, with what their targets took.
+    std::vector<KeptSource> kept;
+    std::size_t notHandled = 0;
+    std::uint64_t sourceBytes = 0;
+    std::uint64_t targetBytes = 0;
+    // A folder of targets it could not flush: the run failed there.
+    std::optional<RunFailure> failure;
+};
+
 // Deletes sources on a thread of its own: freeing a file's blocks can keep
 // the disk busier than writing a JPEG file, and the run goes on meanwhile.
-// Before it deletes any, it flushes the folder that holds their targets, once
+// Before it deletes any, it flushes the folders that hold their targets, once
 // for all the sources waiting then, so that every target's name is on disk
-// first. Each source is looked at once more just before it goes. One that
+// first. Each source goes only while its target is still the file the run
+// placed (a target deleted by hand meanwhile would otherwise leave no copy at
+// all), and only while the source is still the file that was read: one that
 // changed since the writer looked stays where it is, beside the complete
 // target made of what was read, and the next run handles it again.
 class SourceRemover {
 public:
-    explicit SourceRemover(std::string targetFolder)
-        : targetFolder_(std::move(targetFolder)), thread_([this] { work(); }) {}
+    SourceRemover() : thread_([this] { work(); }) {}
 
     // Handles what is still queued.
     ~SourceRemover() { finish(); }
@@ -137,17 +176,18 @@ public:
     SourceRemover(const SourceRemover&) = delete;
     SourceRemover& operator=(const SourceRemover&) = delete;
 
-    void remove(std::string source, const platform::FileStamp& read) {
+    void remove(Removal removal) {
         {
             std::lock_guard lock(mutex_);
-            queue_.emplace_back(std::move(source), read);
+            queue_.push_back(std::move(removal));
         }
         changed_.notify_one();
     }
 
-    // Returns once every source handed over is handled. False when the
-    // targets' folder could not be flushed: their sources are all kept then.
-    bool finish() {
+    // Returns once every source handed over is handled, with what was not
+    // done. Once a folder of targets could not be flushed, the sources
+    // waiting then and later are all kept.
+    RemovalOutcome finish() {
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
@@ -156,7 +196,7 @@ public:
         if (thread_.joinable()) {
             thread_.join();
         }
-        return !failed_;
+        return std::move(outcome_);
     }
 
 private:
@@ -167,71 +207,123 @@ private:
             if (queue_.empty()) {
                 return;
             }
-            std::vector<std::pair<std::string, platform::FileStamp>> batch;
+            std::vector<Removal> batch;
             batch.swap(queue_);
             lock.unlock();
-            if (failed_ || !platform::flushFolder(targetFolder_)) {
-                failed_ = true;
-            } else {
-                for (const auto& [source, read] : batch) {
-                    reachRunStep(RunStep::SourceRemoving, source);
-                    platform::FileStamp now;
-                    if (platform::fileStamp(source, now) && now.sameVersion(read)) {
-                        platform::deleteFile(source);
-                    }
+            flushFolders(batch);
+            for (const Removal& removal : batch) {
+                if (outcome_.failure) {
+                    notHandled(removal);
+                } else {
+                    removeOne(removal);
                 }
             }
             lock.lock();
         }
     }
 
-    const std::string targetFolder_;
+    void flushFolders(const std::vector<Removal>& batch) {
+        std::vector<std::string> folders;
+        for (const Removal& removal : batch) {
+            std::string folder = platform::folderOf(removal.target);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+                folders.push_back(std::move(folder));
+            }
+        }
+        for (const std::string& folder : folders) {
+            if (!outcome_.failure && !platform::flushFolder(folder)) {
+                outcome_.failure = failureAt(folder);
+            }
+        }
+    }
+
+    void removeOne(const Removal& removal) {
+        reachRunStep(RunStep::SourceRemoving, removal.source);
+        platform::FileStamp target;
+        if (!platform::fileStamp(removal.target, target) || !target.sameVersion(removal.placed)) {
+            keep(removal, KeptBecause::TargetGone);
+            return;
+        }
+        platform::FileStamp now;
+        if (platform::fileStamp(removal.source, now) && !now.sameVersion(removal.read)) {
+            keep(removal, KeptBecause::Changed);
+            return;
+        }
+        platform::deleteFile(removal.source);
+    }
+
+    void keep(const Removal& removal, KeptBecause because) {
+        KeptSource kept{removal.source, because, 0, {}, std::nullopt};
+        platform::FileStamp now;
+        if (platform::fileStamp(removal.source, now)) {
+            kept.stamp = now;
+        }
+        outcome_.kept.push_back(std::move(kept));
+        notHandled(removal);
+    }
+
+    void notHandled(const Removal& removal) {
+        ++outcome_.notHandled;
+        outcome_.sourceBytes += removal.read.size;
+        outcome_.targetBytes += removal.targetBytes;
+    }
+
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::pair<std::string, platform::FileStamp>> queue_;
+    std::vector<Removal> queue_;
     bool closing_ = false;
     // Only the remover's thread uses it until finish() has joined it.
-    bool failed_ = false;
+    RemovalOutcome outcome_;
     // Last, so that it starts once everything it uses exists.
     std::thread thread_;
 };
 
+// What became of one source at the writer.
+enum class Placed { Handed, SourceGone, SourceChanged, Failed };
+
 // Hands the source over for deletion once its target is in place, but only
 // while it is still the file that was read: another program may be writing it
 // yet, and what it wrote since would be lost. Then the target this run wrote
-// from it is taken back (never a file that was there before), the source
-// stays, and the entry fails. A source that is gone already leaves its target
-// as the only copy.
-bool deleteSourceIfUnchanged(const Job& job, const Placement& placement, SourceRemover& remover) {
+// from it is taken back (never a file that was there before) and the source
+// stays. A source that is gone already leaves its target as the only copy.
+Placed handOver(const Job& job, const Placement& placement, SourceRemover& remover) {
     platform::FileStamp now;
     if (!platform::fileStamp(job.source, now)) {
         if (!platform::fileExists(job.source)) {
-            return true;
+            return Placed::SourceGone;
         }
     } else if (now.sameVersion(job.read)) {
-        remover.remove(job.source, job.read);
-        return true;
+        remover.remove(
+            {job.source, job.read, placement.path, placement.stamp, job.content->size()});
+        return Placed::Handed;
     }
     if (placement.written) {
         platform::discardFile(placement.path);
     }
-    return false;
+    return Placed::SourceChanged;
 }
 
-bool publish(const Job& job, std::vector<std::uint8_t>& existing, SourceRemover& remover) {
-    const std::optional<Placement> placement = placeTarget(job, existing);
+Placed publish(const Job& job, std::vector<std::uint8_t>& existing, SourceRemover& remover,
+               RunFailure& failure) {
+    const std::optional<Placement> placement = placeTarget(job, existing, failure);
     if (!placement) {
-        return false;
+        return Placed::Failed;
     }
     reachRunStep(RunStep::TargetPlaced, job.source);
-    return deleteSourceIfUnchanged(job, *placement, remover);
+    return handOver(job, *placement, remover);
 }
 
 // One file's way from an encoder through a flusher to the writer.
 struct Slot {
-    enum class State { Free, Working, Made, Flushing, Ready, Failed };
+    // Skipped: the source could not be read or decoded, and the run goes on
+    // without it. Failed: the run stops there.
+    enum class State { Free, Working, Made, Flushing, Ready, Skipped, Failed };
     State state = State::Free;
     std::size_t index = 0;
+    // Why it was skipped or failed, and for a failure the file concerned.
+    int systemError = 0;
+    std::string detail;
+    std::string failedPath;
     // The source as it was read.
     platform::FileStamp read;
     // The target's content. The buffer stays with the slot, for the files
@@ -258,6 +350,9 @@ public:
                  std::vector<std::uint8_t>& buffer)
         : file_(file), place_(place), buffer_(buffer) {}
 
+    // Why the last band could not be had; 0 when all could.
+    int readError() const { return readError_; }
+
     bool band(int first, int count, const std::uint8_t** rows) override {
         // Rows stored from the bottom up hold a band's rows last one first.
         const auto stored =
@@ -268,6 +363,7 @@ public:
             last * place_.stride + std::uint64_t{3} * static_cast<unsigned>(place_.width);
         buffer_.resize(static_cast<std::size_t>(bytes));
         if (!file_.readAt(place_.offset + stored * place_.stride, buffer_)) {
+            readError_ = platform::lastFileError();
             return false;
         }
         for (int i = 0; i < count; ++i) {
@@ -281,6 +377,7 @@ private:
     platform::ReadableFile& file_;
     const image::BmpRowPlace& place_;
     std::vector<std::uint8_t>& buffer_;
+    int readError_ = 0;
 };
 
 // An encoder's own buffers, kept from file to file.
@@ -294,26 +391,31 @@ struct Workspace {
     std::size_t capacity() const { return source.capacity() + picture.rgb.capacity(); }
 };
 
+// A screenshot of the run: its name in one of the game's screenshots folders.
+struct Source {
+    std::string folder;
+    std::string name;
+};
+
 // One run's state. Encoder threads take the files in list order, read and
 // decode them and encode the pictures; flusher threads write each target's
 // content to disk under a temporary name; the calling thread names the targets
 // strictly in list order, so every name is decided as by a run that handles
 // one file after the other, and each source is deleted only once its own
-// target is there. A file that fails stops the run there: what was made of
-// later files is dropped, never published. The quality is taken once, on the
+// target is there. A file that cannot be read or decoded is passed over. A
+// target that cannot be written stops the run there: what was made of later
+// files is dropped, never published. The quality is taken once, on the
 // calling thread, when the first picture has been decoded.
 class Run {
 public:
-    Run(ProcessingAction action, WatchHost& host, std::string sourceFolder,
-        std::vector<std::string> names, const RunOptions& options)
-        : action_(action), host_(host), names_(std::move(names)),
-          sourceFolder_(std::move(sourceFolder)),
-          targetFolder_(action == ProcessingAction::Convert ? sourceFolder_
-                                                            : host.copyScreenshotsFolder()),
-          budget_(options.memoryBudget), flushingThreads_(options.flushingThreads),
-          remover_(targetFolder_) {
+    Run(ProcessingAction action, WatchHost& host, std::vector<Source> sources,
+        const RunOptions& options)
+        : action_(action), host_(host), sources_(std::move(sources)),
+          copyFolder_(action == ProcessingAction::Convert ? std::string()
+                                                          : host.copyScreenshotsFolder()),
+          budget_(options.memoryBudget), flushingThreads_(options.flushingThreads) {
         const auto encoders = static_cast<unsigned>(
-            std::min<std::size_t>(encoderCount(action, options), names_.size()));
+            std::min<std::size_t>(encoderCount(action, options), sources_.size()));
         // Room for each encoder's file and as many again ahead, so that a file
         // that takes long does not hold the others up, and for the files
         // being flushed.
@@ -341,36 +443,58 @@ public:
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
-    // Writes the targets in list order. False at the first file that failed
-    // to be read, decoded, encoded or written; the files before it are done.
-    bool write() {
-        for (std::size_t index = 0; index < names_.size(); ++index) {
-            Slot* slot = awaitFile(index);
-            if (slot != nullptr && slot->state == Slot::State::Made && !prepare(*slot)) {
-                slot = nullptr;
+    // Writes the targets in list order, passing over the sources that could
+    // not be read or decoded. Stops at the first target that could not be
+    // written; the files before it are done.
+    RunReport write() {
+        RunReport report;
+        for (std::size_t index = 0; index < sources_.size() && !report.failure; ++index) {
+            Slot& slot = awaitFile(index);
+            if (slot.state == Slot::State::Made && !prepare(slot)) {
+                slot.state = Slot::State::Failed;
             }
-            if (slot == nullptr) {
-                return false;
+            Placed placed = Placed::Failed;
+            RunFailure failure;
+            if (slot.state == Slot::State::Skipped) {
+                report.kept.push_back(kept(index, KeptBecause::Unreadable, slot));
+            } else if (slot.state == Slot::State::Failed) {
+                report.failure = RunFailure{slot.failedPath, slot.systemError, slot.detail};
+            } else {
+                placed = publish({sourcePath(index), slot.read, targetPath(index), &slot.content,
+                                  &slot.prepared},
+                                 existing_, remover_, failure);
             }
-            const bool published = publish(
-                {sourcePath(index), slot->read, targetPath(index), &slot->content, &slot->prepared},
-                existing_, remover_);
+            if (placed == Placed::Handed || placed == Placed::SourceGone) {
+                ++report.handled;
+                report.sourceBytes += slot.read.size;
+                report.targetBytes += slot.content.size();
+            } else if (placed == Placed::SourceChanged) {
+                report.kept.push_back(kept(index, KeptBecause::Changed, slot));
+            } else if (slot.state != Slot::State::Skipped && !report.failure) {
+                report.failure = std::move(failure);
+            }
             // What was not published goes.
-            slot->prepared = {};
+            slot.prepared = {};
             {
                 std::lock_guard lock(mutex_);
-                slot->state = Slot::State::Free;
+                slot.state = Slot::State::Free;
                 ++written_;
-                if (!published) {
+                if (report.failure) {
                     stopping_ = true;
                 }
             }
             encoderWake_.notify_all();
-            if (!published) {
-                return false;
-            }
         }
-        return remover_.finish();
+        RemovalOutcome removal = remover_.finish();
+        report.handled -= removal.notHandled;
+        report.sourceBytes -= removal.sourceBytes;
+        report.targetBytes -= removal.targetBytes;
+        report.kept.insert(report.kept.end(), std::make_move_iterator(removal.kept.begin()),
+                           std::make_move_iterator(removal.kept.end()));
+        if (!report.failure) {
+            report.failure = std::move(removal.failure);
+        }
+        return report;
     }
 
 private:
@@ -400,25 +524,42 @@ private:
         return std::max(1u, std::thread::hardware_concurrency());
     }
 
-    std::string sourcePath(std::size_t index) const { return sourceFolder_ + "/" + names_[index]; }
-
-    std::string targetPath(std::size_t index) const {
-        return targetFolder_ + "/" +
-               (action_ == ProcessingAction::Move ? names_[index] : jpegName(names_[index]));
+    std::string sourcePath(std::size_t index) const {
+        return sources_[index].folder + "/" + sources_[index].name;
     }
 
-    // The file `index` once an encoder has finished with it, or null when it
-    // failed. Meanwhile reads the quality when the first picture asks for it.
-    Slot* awaitFile(std::size_t index) {
+    std::string targetPath(std::size_t index) const {
+        const Source& source = sources_[index];
+        return (action_ == ProcessingAction::Convert ? source.folder : copyFolder_) + "/" +
+               (action_ == ProcessingAction::Move ? source.name : jpegName(source.name));
+    }
+
+    // A source left where it is, as it is now.
+    KeptSource kept(std::size_t index, KeptBecause because, const Slot& slot) const {
+        KeptSource source{sourcePath(index), because, slot.systemError, slot.detail, std::nullopt};
+        if (because == KeptBecause::Changed) {
+            source.systemError = 0;
+            source.detail.clear();
+        }
+        platform::FileStamp now;
+        if (platform::fileStamp(source.path, now)) {
+            source.stamp = now;
+        }
+        return source;
+    }
+
+    // The file `index` once an encoder has finished with it: made (and with
+    // flushing threads, written to disk), skipped or failed. Meanwhile reads
+    // the quality when the first picture asks for it.
+    Slot& awaitFile(std::size_t index) {
         Slot& slot = slots_[index % slots_.size()];
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (slot.index == index && (slot.state == Slot::State::Ready ||
-                                        (slot.state == Slot::State::Made && !flushingThreads_))) {
-                return &slot;
-            }
-            if (slot.index == index && slot.state == Slot::State::Failed) {
-                return nullptr;
+            if (slot.index == index &&
+                (slot.state == Slot::State::Ready || slot.state == Slot::State::Skipped ||
+                 slot.state == Slot::State::Failed ||
+                 (slot.state == Slot::State::Made && !flushingThreads_))) {
+                return slot;
             }
             if (firstPicture_ && !quality_) {
                 lock.unlock();
@@ -451,13 +592,17 @@ private:
                 slot->index = index;
                 slot->state = Slot::State::Working;
             }
-            bool made = false;
+            Slot::State state = Slot::State::Failed;
             try {
-                made = make(index, *slot, own);
+                state = make(index, *slot, own) ? Slot::State::Made : Slot::State::Skipped;
             } catch (...) {
-                // Memory exhausted, or any other fault: the file fails.
+                // Memory exhausted, or any other fault: the run stops there,
+                // as the next files would meet it too.
+                slot->systemError = 0;
+                slot->detail = "not enough memory";
+                slot->failedPath = sourcePath(index);
             }
-            settleFile(*slot, made ? Slot::State::Made : Slot::State::Failed);
+            settleFile(*slot, state);
         }
         const std::size_t held = own.held;
         own = {};
@@ -487,18 +632,24 @@ private:
     }
 
     // Writes the slot's content to disk under a temporary name beside its
-    // target.
+    // target. False, with the reason in the slot, when that fails.
     bool prepare(Slot& slot) {
         // A target keeps the time its screenshot was taken; a copy also keeps
         // the read-only state, as the platform's copy does.
         const platform::CopiedAttributes copied{
             slot.read.modified, action_ == ProcessingAction::Move && slot.read.readOnly};
+        slot.failedPath = targetPath(slot.index);
+        slot.detail.clear();
         try {
-            return slot.prepared.prepare(targetPath(slot.index), slot.content, copied);
+            if (slot.prepared.prepare(slot.failedPath, slot.content, copied)) {
+                return true;
+            }
+            slot.systemError = platform::lastFileError();
         } catch (...) {
-            // Memory exhausted: the file fails.
-            return false;
+            slot.systemError = 0;
+            slot.detail = "not enough memory";
         }
+        return false;
     }
 
     // The made file of the lowest index that the run still needs.
@@ -536,22 +687,32 @@ private:
     // True when the run no longer needs the file `index` made: it has ended,
     // the list is done, or an earlier file failed.
     bool finished(std::size_t index) const {
-        return stopping_ || index >= names_.size() || index > failedAt_;
+        return stopping_ || index >= sources_.size() || index > failedAt_;
+    }
+
+    // The source could not be read: the system says why.
+    static bool unreadable(Slot& slot) {
+        slot.systemError = platform::lastFileError();
+        return false;
     }
 
     // Reads the file `index` and, unless the run moves files, decodes and
-    // encodes it: the target's content goes into the slot.
+    // encodes it: the target's content goes into the slot. False, with the
+    // reason in the slot, when the source cannot be read or decoded (or the
+    // run no longer needs it).
     bool make(std::size_t index, Slot& slot, Workspace& own) {
+        slot.systemError = 0;
+        slot.detail.clear();
         const std::string source = sourcePath(index);
         if (action_ == ProcessingAction::Move) {
-            return platform::readFile(source, slot.content, slot.read);
+            return platform::readFile(source, slot.content, slot.read) || unreadable(slot);
         }
         // The game's own BMP files are read a band of rows at a time, just
         // before the encoder takes them: their pixels pass through the cache
         // once, and no buffer the size of the file is needed.
         platform::ReadableFile file;
         if (!file.open(source, slot.read)) {
-            return false;
+            return unreadable(slot);
         }
         const auto head = std::span(own.head).first(
             static_cast<std::size_t>(std::min<std::uint64_t>(slot.read.size, own.head.size())));
@@ -560,9 +721,11 @@ private:
             return encodeBands(index, file, place, slot, own);
         }
         // Room for the file as it is now, before it is read.
-        if (!makeRoom(own.source, slot.read.size + 1, index, own) ||
-            !platform::readFile(source, own.source, slot.read)) {
+        if (!makeRoom(own.source, slot.read.size + 1, index, own)) {
             return false;
+        }
+        if (!platform::readFile(source, own.source, slot.read)) {
+            return unreadable(slot);
         }
         settle(own);
         // A BMP file of the game's kind whose header runs past the first
@@ -570,15 +733,15 @@ private:
         image::PixelRows rows;
         if (image::screenshotRows(own.source, rows)) {
             const std::optional<int> quality = awaitQuality(index);
-            return quality && image::encodeJpeg(rows, *quality, slot.content);
+            return quality && image::encodeJpeg(rows, *quality, slot.content, &slot.detail);
         }
         if (!makeRoom(own.picture.rgb, image::decodedSize(own.source), index, own) ||
-            !image::readScreenshot(own.source, own.picture)) {
+            !image::readScreenshot(own.source, own.picture, &slot.detail)) {
             return false;
         }
         settle(own);
         const std::optional<int> quality = awaitQuality(index);
-        return quality && image::encodeJpeg(own.picture, *quality, slot.content);
+        return quality && image::encodeJpeg(own.picture, *quality, slot.content, &slot.detail);
     }
 
     // Encodes the rows `place` gives of the open file, read a band at a time
@@ -595,7 +758,15 @@ private:
             return false;
         }
         FileRowBands bands(file, place, own.source);
-        return image::encodeJpeg(place.width, place.height, true, bands, *quality, slot.content);
+        if (image::encodeJpeg(place.width, place.height, true, bands, *quality, slot.content,
+                              &slot.detail)) {
+            return true;
+        }
+        if (bands.readError() != 0) {
+            slot.systemError = bands.readError();
+            slot.detail.clear();
+        }
+        return false;
     }
 
     // Lets `buffer`, one of the encoder's own, take `bytes` without growing.
@@ -637,11 +808,12 @@ private:
         own.held = own.capacity();
     }
 
-    // The run's quality, which the calling thread reads once the first file's
-    // picture is decoded; none when the run no longer needs the file.
+    // The run's quality, which the calling thread reads once the first
+    // picture is decoded (the first file's, unless that one could not be
+    // read); none when the run no longer needs the file.
     std::optional<int> awaitQuality(std::size_t index) {
         std::unique_lock lock(mutex_);
-        if (index == 0) {
+        if (!firstPicture_) {
             firstPicture_ = true;
             writerWake_.notify_one();
         }
@@ -651,9 +823,9 @@ private:
 
     const ProcessingAction action_;
     WatchHost& host_;
-    const std::vector<std::string> names_;
-    const std::string sourceFolder_;
-    const std::string targetFolder_;
+    const std::vector<Source> sources_;
+    // Where ConvertMove and Move write; Convert writes beside each source.
+    const std::string copyFolder_;
     const std::size_t budget_;
     const bool flushingThreads_;
     std::vector<Slot> slots_;
@@ -684,9 +856,12 @@ private:
 
 // Removes what an interrupted earlier run left in the folders a run of
 // `action` writes to: the one that receives its targets, and the screenshots
-// folder, where it deletes the sources.
-void removeLeftovers(ProcessingAction action, const WatchHost& host) {
-    platform::removeStaleTemporaries(screenshotsFolder(host));
+// folders, where it deletes the sources.
+void removeLeftovers(ProcessingAction action, const WatchHost& host,
+                     const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        platform::removeStaleTemporaries(folder);
+    }
     if (action != ProcessingAction::Convert) {
         platform::removeStaleTemporaries(host.copyScreenshotsFolder());
     }
@@ -706,38 +881,50 @@ std::string jpegName(std::string_view entryName) {
     return std::string(entryName.substr(0, entryName.rfind('.'))) + ".jpg";
 }
 
-bool ProcessScreenshots(ProcessingAction action, WatchHost& host, const RunOptions& options) {
+RunReport ProcessScreenshots(ProcessingAction action, WatchHost& host, const RunOptions& options) {
+    RunReport report;
     if (action == ProcessingAction::Disabled) {
-        return true;
+        return report;
     }
     // The whole list is taken first, so the files a run writes into the
     // folder it searches are never handled again.
-    std::string folder;
-    std::vector<std::string> names;
+    std::vector<Source> sources;
     try {
-        removeLeftovers(action, host);
-        folder = screenshotsFolder(host);
-        if (!platform::listMatching(folder, {kBmpSuffix, kPngSuffix}, names) || names.empty()) {
-            return true;
+        const std::vector<std::string> folders = screenshotFolders(host.utFolder());
+        removeLeftovers(action, host, folders);
+        std::vector<std::string> names;
+        for (const std::string& folder : folders) {
+            if (platform::listMatching(folder, {kBmpSuffix, kPngSuffix}, names)) {
+                for (std::string& name : names) {
+                    sources.push_back({folder, std::move(name)});
+                }
+            }
         }
     } catch (const std::exception&) {
         // Memory exhausted before anything was touched: the tray is still idle.
-        return false;
+        report.failure = RunFailure{host.utFolder(), 0, "not enough memory"};
+        return report;
     }
+    if (sources.empty()) {
+        return report;
+    }
+    report.targetFolder =
+        action == ProcessingAction::Convert ? sources.front().folder : host.copyScreenshotsFolder();
 
     host.trayModify(TrayIcon::Converting,
                     action == ProcessingAction::Move ? kMovingTip : kConvertingTip);
-    bool completed = false;
     try {
-        Run run(action, host, std::move(folder), std::move(names), options);
-        completed = run.write();
+        std::string folder = report.targetFolder;
+        Run run(action, host, std::move(sources), options);
+        report = run.write();
+        report.targetFolder = std::move(folder);
     } catch (const std::exception&) {
         // Memory exhausted, or any other fault below: the run stops as for a
-        // failing file.
-        completed = false;
+        // target that cannot be written.
+        report.failure = RunFailure{report.targetFolder, 0, "not enough memory"};
     }
     host.trayModify(TrayIcon::Enabled, kIdleTip);
-    return completed;
+    return report;
 }
 
 } // namespace vantrel::watch

@@ -2,13 +2,14 @@
 
 #include "watch/folder_rules.h"
 #include "watch/processing.h"
+#include "watch/run_texts.h"
 
 namespace vantrel::watch {
 
 using settings::ProcessingAction;
 
 void WatchCycle::TimerTimer() {
-    if (host_.gameWindowExists()) {
+    if (host_.gameWindowExists() || host_.gameProcessRuns()) {
         GameWasRunning = true;
         return;
     }
@@ -39,11 +40,32 @@ bool WatchCycle::runAction(ProcessingAction action) {
         reportFolderFailure(kCopyFolderInvalidText);
         return false;
     }
-    if (!ProcessScreenshots(action, host_)) {
-        reportRunFailure(action);
+    const RunReport report = ProcessScreenshots(action, host_);
+    if (!report.completed()) {
+        reportRunFailure(action, report);
         return false;
     }
+    const std::vector<KeptSource> kept = notToldYet(report.kept);
+    if (!kept.empty()) {
+        // Cleared before the box, as for a failure.
+        GameWasRunning = false;
+        host_.showWarning(runWarningText(action, nullptr, kept));
+    }
     return true;
+}
+
+std::vector<KeptSource> WatchCycle::notToldYet(const std::vector<KeptSource>& kept) {
+    std::vector<KeptSource> fresh;
+    for (const KeptSource& source : kept) {
+        const auto told = told_.find(source.path);
+        const bool same = told != told_.end() && told->second && source.stamp &&
+                          told->second->sameVersion(*source.stamp);
+        if (!same) {
+            told_[source.path] = source.stamp;
+            fresh.push_back(source);
+        }
+    }
+    return fresh;
 }
 
 void WatchCycle::reportFolderFailure(const char* text) {
@@ -55,10 +77,10 @@ void WatchCycle::reportFolderFailure(const char* text) {
     GameWasRunning = false;
 }
 
-void WatchCycle::reportRunFailure(ProcessingAction action) {
+void WatchCycle::reportRunFailure(ProcessingAction action, const RunReport& report) {
     // Cleared before the box: a tick during the box then owes no run.
     GameWasRunning = false;
-    host_.showWarning(runFailureText(action));
+    host_.showWarning(runWarningText(action, &*report.failure, notToldYet(report.kept)));
 }
 
 } // namespace vantrel::watch

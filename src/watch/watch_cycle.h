@@ -1,7 +1,14 @@
 #pragma once
 
+#include "platform/file_system.h"
 #include "settings/settings.h"
+#include "watch/processing.h"
 #include "watch/watch_host.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace vantrel::watch {
 
@@ -11,8 +18,10 @@ inline constexpr char kCopyFolderInvalidText[] =
     "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To "
     "Screenshot directory!";
 
-// The timer-driven watch for the game's window: on the first tick after the
-// window has gone it checks the folders and runs the chosen action once.
+// The timer-driven watch for the game: on the first tick after its window (or
+// its process) has gone it checks the folders and runs the chosen action once.
+// Sources a run leaves where they are are told about once each while they
+// stay unchanged, not again after every game.
 class WatchCycle {
 public:
     explicit WatchCycle(WatchHost& host) : host_(host) {}
@@ -27,9 +36,13 @@ private:
     // Runs `action`; false when the tick has ended with a report.
     bool runAction(settings::ProcessingAction action);
     void reportFolderFailure(const char* text);
-    void reportRunFailure(settings::ProcessingAction action);
+    void reportRunFailure(settings::ProcessingAction action, const RunReport& report);
+    // The kept sources not told about yet, which are told about from now on.
+    std::vector<KeptSource> notToldYet(const std::vector<KeptSource>& kept);
 
     WatchHost& host_;
+    // The kept sources told about, as they were then.
+    std::map<std::string, std::optional<platform::FileStamp>> told_;
 };
 
 } // namespace vantrel::watch

@@ -21,6 +21,9 @@ public:
     virtual int jpgCompression() const = 0;
 
     virtual bool gameWindowExists() = 0;
+    // Whether a process of the game started from the game folder runs, where
+    // processes can be seen without a window (Linux).
+    virtual bool gameProcessRuns() = 0;
     virtual void stopTimer() = 0;
     virtual void trayModify(TrayIcon icon, const std::string& tip) = 0;
     virtual void trayDelete() = 0;

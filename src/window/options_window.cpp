@@ -319,6 +319,11 @@ bool TFrmVantrel::gameWindowExists() {
     return view_.gameWindowExists();
 }
 
+bool TFrmVantrel::gameProcessRuns() {
+    return platform::GameProcessFinder::worksHere() &&
+           view_.gameProcessRuns(watch::gameExecutablesIn(utFolder()));
+}
+
 void TFrmVantrel::stopTimer() {
     view_.setTimerEnabled(false);
 }

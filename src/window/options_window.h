@@ -92,6 +92,7 @@ private:
     std::string copyScreenshotsFolder() const override;
     int jpgCompression() const override;
     bool gameWindowExists() override;
+    bool gameProcessRuns() override;
     void stopTimer() override;
     void trayModify(watch::TrayIcon icon, const std::string& tip) override;
     void trayDelete() override;

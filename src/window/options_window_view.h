@@ -3,6 +3,7 @@
 #include "window/tray_icon_data.h"
 
 #include <string>
+#include <vector>
 
 namespace vantrel::window {
 
@@ -96,6 +97,8 @@ public:
     virtual std::string executablePath() const = 0;
     // Whether a top-level window of the game's class exists now.
     virtual bool gameWindowExists() = 0;
+    // Whether a process of the game runs one of `executables` now.
+    virtual bool gameProcessRuns(const std::vector<std::string>& executables) = 0;
 };
 
 } // namespace vantrel::window

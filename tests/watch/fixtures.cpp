@@ -229,6 +229,15 @@ bool ScriptedHost::gameWindowExists() {
     return present;
 }
 
+bool ScriptedHost::gameProcessRuns() {
+    noteThread();
+    const bool present = !processes.empty() && processes.front();
+    if (!processes.empty()) {
+        processes.pop_front();
+    }
+    return present;
+}
+
 void ScriptedHost::trayModify(TrayIcon icon, const std::string& tip) {
     noteThread();
     const char* name = icon == TrayIcon::Enabled      ? "Enabled"

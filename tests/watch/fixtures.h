@@ -73,6 +73,9 @@ public:
     std::vector<int> compressions{25};
     // The game window's presence at each successive tick.
     std::deque<bool> windows;
+    // The game process's presence at each successive look, after a tick found
+    // no window; none when the script has no more.
+    std::deque<bool> processes;
     // When set, each warning records the flag as the box comes up.
     const WatchCycle* cycle = nullptr;
 
@@ -87,6 +90,7 @@ public:
     std::string copyScreenshotsFolder() const override;
     int jpgCompression() const override;
     bool gameWindowExists() override;
+    bool gameProcessRuns() override;
     void stopTimer() override;
     void trayModify(TrayIcon icon, const std::string& tip) override;
     void trayDelete() override;

@@ -70,7 +70,19 @@ protected:
 
 class EachAction : public Processing, public testing::WithParamInterface<ProcessingAction> {};
 
-enum class Fault { NotABitmap, TooLargeToWrite, TruncatedPng, CorruptedPng, NotAPng, InUse };
+// What is wrong with one of five screenshots. The source's faults leave it
+// where it is and the run goes on; a fault of its target stops the run there.
+enum class Fault {
+    NotABitmap,
+    TruncatedPng,
+    CorruptedPng,
+    NotAPng,
+    Directory,
+    // Made while the run goes on, by the case's `during`:
+    InUse,
+    Fifo,
+    TooLargeToWrite,
+};
 
 // Larger than a file that the limit of a write fault lets through.
 inline constexpr std::uintmax_t kTooLargeToWrite = 64 * 1024;
@@ -79,16 +91,18 @@ struct FaultCase {
     const char* name;
     ProcessingAction action;
     Fault fault;
-    // What holds while the run goes on, given the third file, such as a
+    // Which of the five, in the order the folder lists them.
+    std::size_t position = 2;
+    // What holds while the run goes on, given the faulty file, such as a
     // lowered file size limit.
-    std::function<std::shared_ptr<void>(const fs::path& third)> during;
+    std::function<std::shared_ptr<void>(const fs::path& faulty)> during = {};
 };
 
 inline void PrintTo(const FaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class FailureAtThirdOfFive : public Processing, public testing::WithParamInterface<FaultCase> {};
+class FaultInOneOfFive : public Processing, public testing::WithParamInterface<FaultCase> {};
 
 struct SelfCase {
     const char* name;

@@ -38,6 +38,7 @@ public:
     std::string copyScreenshotsFolder() const override { return copy_; }
     int jpgCompression() const override { return 25; }
     bool gameWindowExists() override { return false; }
+    bool gameProcessRuns() override { return false; }
     void stopTimer() override {}
     void trayModify(vantrel::watch::TrayIcon, const std::string&) override {}
     void trayDelete() override {}
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
 
     std::puts("ready");
     std::fflush(stdout);
-    const bool completed = vantrel::watch::ProcessScreenshots(action, host);
+    const bool completed = vantrel::watch::ProcessScreenshots(action, host).completed();
     std::printf("steps %ld\n", stepsReached.load());
     std::fflush(stdout);
     return completed ? 0 : 1;

@@ -82,7 +82,7 @@ TEST_P(ActionRun, HandlesEveryBmpAndDeletesItsSource) {
     writeBytes(folder.shots / "notes.txt", {'n'});
     writeBytes(folder.shots / "Shot.gif", {'g'});
 
-    ASSERT_TRUE(ProcessScreenshots(c.action, host));
+    ASSERT_TRUE(ProcessScreenshots(c.action, host).completed());
 
     EXPECT_EQ(host.calls, busyThenIdle(c.action));
     EXPECT_EQ(host.compressionReads, c.action == ProcessingAction::Move ? 0 : 1);
@@ -151,7 +151,7 @@ TEST_P(NothingFound, CompletesWithoutTouchingTray) {
         before = namesIn(folder.shots);
     }
 
-    EXPECT_TRUE(ProcessScreenshots(c.action, host));
+    EXPECT_TRUE(ProcessScreenshots(c.action, host).completed());
 
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(host.compressionReads, 0);
@@ -178,7 +178,7 @@ TEST_P(QualityReadOnce, LaterChangeOfCompressionDoesNotReachLaterFiles) {
     const Bytes first = addScreenshot("a.bmp", 48, 32, 1);
     const Bytes second = addScreenshot("b.bmp", 48, 32, 2);
 
-    ASSERT_TRUE(ProcessScreenshots(GetParam(), host));
+    ASSERT_TRUE(ProcessScreenshots(GetParam(), host).completed());
 
     EXPECT_EQ(host.compressionReads, 1);
     const fs::path target = targetFolder(GetParam());
@@ -206,7 +206,7 @@ Bytes corrupted(Bytes png) {
     return png;
 }
 
-TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
+TEST_P(FaultInOneOfFive, SourceFaultIsPassedOverTargetFaultStopsTheRun) {
     const FaultCase& c = GetParam();
     const bool png = pngFault(c.fault);
     for (int i = 1; i <= 5; ++i) {
@@ -218,82 +218,115 @@ TEST_P(FailureAtThirdOfFive, EarlierStayHandledFailingAndLaterStay) {
         }
     }
     // The run takes the entries in directory order, which is not sorted; the
-    // fault goes into whichever entry that order puts third.
+    // fault goes into whichever entry that order puts at the case's place.
     std::vector<std::string> order;
     ASSERT_TRUE(platform::listMatching(folder.shots.string(), {".bmp", ".png"}, order));
     ASSERT_EQ(order.size(), 5u);
-    const fs::path third = folder.shots / order[2];
+    const fs::path faulty = folder.shots / order[c.position];
     switch (c.fault) {
     case Fault::NotABitmap:
-        writeBytes(third, {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
+        writeBytes(faulty, {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
         break;
     case Fault::TooLargeToWrite:
-        addScreenshot(order[2], 200, 170, 9);
-        ASSERT_GT(fs::file_size(third), kTooLargeToWrite);
+        addScreenshot(order[c.position], 200, 170, 9);
+        ASSERT_GT(fs::file_size(faulty), kTooLargeToWrite);
         break;
     case Fault::TruncatedPng: {
         Bytes cut = pngFile(makePicture(64, 48, 9));
         cut.resize(cut.size() / 2);
-        writeBytes(third, cut);
+        writeBytes(faulty, cut);
         break;
     }
     case Fault::CorruptedPng:
-        writeBytes(third, corrupted(pngFile(makePicture(64, 48, 9))));
+        writeBytes(faulty, corrupted(pngFile(makePicture(64, 48, 9))));
         break;
     case Fault::NotAPng:
-        writeBytes(third, {'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0, 0, 0});
+        writeBytes(faulty, {'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0, 0, 0});
+        break;
+    case Fault::Directory:
+        fs::remove(faulty);
+        fs::create_directory(faulty);
         break;
     case Fault::InUse:
+    case Fault::Fifo:
         break;
     }
     std::map<std::string, Bytes> before;
     for (const std::string& name : order) {
-        before[name] = readBytes(folder.shots / name);
+        if (fs::is_regular_file(folder.shots / name)) {
+            before[name] = readBytes(folder.shots / name);
+        }
     }
 
-    bool completed = true;
+    RunReport report;
     {
-        const std::shared_ptr<void> fault = c.during ? c.during(folder.shots / order[2]) : nullptr;
-        completed = ProcessScreenshots(c.action, host);
+        const std::shared_ptr<void> fault = c.during ? c.during(faulty) : nullptr;
+        report = ProcessScreenshots(c.action, host);
     }
 
-    EXPECT_FALSE(completed);
+    const bool stops = c.fault == Fault::TooLargeToWrite;
+    EXPECT_EQ(report.completed(), !stops);
     EXPECT_EQ(host.calls, busyThenIdle(c.action));
     const fs::path target = targetFolder(c.action);
+    std::vector<std::string> expected;
     for (std::size_t i = 0; i < order.size(); ++i) {
         SCOPED_TRACE(order[i]);
         const fs::path targetFile = target / targetName(c.action, order[i]);
-        if (i < 2) {
+        const bool handled = i < c.position || (i > c.position && !stops);
+        if (handled) {
             EXPECT_FALSE(fs::exists(folder.shots / order[i]));
             EXPECT_EQ(readBytes(targetFile), expectedTarget(c.action, before[order[i]]));
+            expected.push_back(targetName(c.action, order[i]));
+            continue;
+        }
+        if (target == folder.shots) {
+            expected.push_back(order[i]);
+        } else {
+            EXPECT_FALSE(fs::exists(targetFile));
+        }
+        if (c.fault == Fault::Directory) {
+            EXPECT_TRUE(fs::is_directory(folder.shots / order[i]));
+        } else if (c.fault == Fault::Fifo && i == c.position) {
+            EXPECT_TRUE(fs::is_fifo(folder.shots / order[i]));
         } else {
             EXPECT_EQ(readBytes(folder.shots / order[i]), before[order[i]]);
-            if (target != folder.shots) {
-                EXPECT_FALSE(fs::exists(targetFile));
-            }
         }
-    }
-    std::vector<std::string> expected{targetName(c.action, order[0]),
-                                      targetName(c.action, order[1])};
-    if (target == folder.shots) {
-        expected.insert(expected.end(), order.begin() + 2, order.end());
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(target), expected);
+
+    if (stops) {
+        ASSERT_TRUE(report.failure.has_value());
+        EXPECT_EQ(fs::path(report.failure->path).filename(),
+                  fs::path(targetName(c.action, order[c.position])));
+        EXPECT_NE(report.failure->systemError, 0);
+        EXPECT_EQ(report.handled, c.position);
+        EXPECT_TRUE(report.kept.empty());
+    } else {
+        ASSERT_EQ(report.kept.size(), 1u);
+        EXPECT_EQ(fs::path(report.kept[0].path), faulty);
+        EXPECT_EQ(report.kept[0].because, KeptBecause::Unreadable);
+        EXPECT_TRUE(report.kept[0].systemError != 0 || !report.kept[0].detail.empty());
+        EXPECT_EQ(report.handled, 4u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, FailureAtThirdOfFive,
+    SourceFaults, FaultInOneOfFive,
     testing::Values(
-        FaultCase{"ConvertNotABitmap", ProcessingAction::Convert, Fault::NotABitmap, {}},
-        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap, {}},
-        FaultCase{"ConvertTruncatedPng", ProcessingAction::Convert, Fault::TruncatedPng, {}},
-        FaultCase{
-            "ConvertMoveTruncatedPng", ProcessingAction::ConvertMove, Fault::TruncatedPng, {}},
-        FaultCase{"ConvertCorruptedPng", ProcessingAction::Convert, Fault::CorruptedPng, {}},
-        FaultCase{
-            "ConvertMoveCorruptedPng", ProcessingAction::ConvertMove, Fault::CorruptedPng, {}},
-        FaultCase{"ConvertGifNamedPng", ProcessingAction::Convert, Fault::NotAPng, {}}),
+        FaultCase{"ConvertNotABitmapFirst", ProcessingAction::Convert, Fault::NotABitmap, 0},
+        FaultCase{"ConvertMoveNotABitmap", ProcessingAction::ConvertMove, Fault::NotABitmap},
+        FaultCase{"ConvertNotABitmapLast", ProcessingAction::Convert, Fault::NotABitmap, 4},
+        FaultCase{"ConvertTruncatedPng", ProcessingAction::Convert, Fault::TruncatedPng},
+        FaultCase{"ConvertMoveTruncatedPngLast", ProcessingAction::ConvertMove, Fault::TruncatedPng,
+                  4},
+        FaultCase{"ConvertCorruptedPng", ProcessingAction::Convert, Fault::CorruptedPng},
+        FaultCase{"ConvertMoveCorruptedPngFirst", ProcessingAction::ConvertMove,
+                  Fault::CorruptedPng, 0},
+        FaultCase{"ConvertGifNamedPng", ProcessingAction::Convert, Fault::NotAPng},
+        FaultCase{"ConvertDirectoryNamedBmp", ProcessingAction::Convert, Fault::Directory},
+        FaultCase{"MoveDirectoryNamedBmpFirst", ProcessingAction::Move, Fault::Directory, 0},
+        FaultCase{"MoveDirectoryNamedBmpLast", ProcessingAction::Move, Fault::Directory, 4}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A folder as a player leaves it after updating the game mid-season: BMP and
@@ -331,7 +364,7 @@ TEST_P(MixedFolder, EachFileIsReadByItsContentAndNoneIsLost) {
     const bool bmpFirst = std::find(order.begin(), order.end(), "Shot00001.bmp") <
                           std::find(order.begin(), order.end(), "Shot00001.png");
 
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
 
     EXPECT_EQ(host.calls, busyThenIdle(action));
     const fs::path target = targetFolder(action);
@@ -369,7 +402,7 @@ TEST_P(EachAction, IdenticalTargetIsKeptAndSourceDeleted) {
     writeBytes(existing, expected);
     const vantrel::test::FileId before = fileId(existing);
 
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
 
     EXPECT_FALSE(fs::exists(folder.shots / "shot.bmp"));
     EXPECT_EQ(fileId(existing), before);
@@ -386,12 +419,12 @@ TEST_P(EachAction, DifferentTargetIsNeverReplaced) {
     writeBytes(folderOut / ("shot" + ext), usersOwn);
 
     const Bytes first = addScreenshot("shot.bmp", 32, 24, 1);
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
     const Bytes second = addScreenshot("shot.bmp", 32, 24, 2);
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
     // Handled again, the first picture finds its earlier copy and adds none.
     writeBytes(folder.shots / "shot.bmp", first);
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
 
     EXPECT_EQ(readBytes(folderOut / ("shot" + ext)), usersOwn);
     EXPECT_EQ(readBytes(folderOut / ("shot (2)" + ext)), expectedTarget(action, first));
@@ -407,27 +440,15 @@ TEST_P(EachAction, ReadOnlySourceIsHandledButStays) {
     fs::permissions(folder.shots / "shot.bmp", fs::perms::owner_read | fs::perms::group_read);
     const fs::path target = targetFolder(action) / targetName(action, "shot.bmp");
 
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
     EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
     EXPECT_EQ(readBytes(target), expectedTarget(action, bmp));
     const std::vector<std::string> afterFirst = namesIn(targetFolder(action));
 
     // The next run handles it again and finds its own earlier target.
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
     EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
     EXPECT_EQ(namesIn(targetFolder(action)), afterFirst);
-}
-
-TEST_P(EachAction, DirectoryNamedLikeBmpFailsRun) {
-    const ProcessingAction action = GetParam();
-    fs::create_directory(folder.shots / "x.bmp");
-
-    EXPECT_FALSE(ProcessScreenshots(action, host));
-
-    EXPECT_EQ(host.calls, busyThenIdle(action));
-    EXPECT_TRUE(fs::is_directory(folder.shots / "x.bmp"));
-    EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"x.bmp"});
-    EXPECT_TRUE(namesIn(folder.copyTo).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, EachAction, testing::ValuesIn(kAllActions), nameOfAction);
@@ -439,7 +460,7 @@ TEST_P(WritingAction, TargetFolderUnderRegularFileFailsRun) {
     writeBytes(folder.temp.path() / "afile", {'f'});
     host.copy = (folder.temp.path() / "afile" / "sub").string();
 
-    EXPECT_FALSE(ProcessScreenshots(GetParam(), host));
+    EXPECT_FALSE(ProcessScreenshots(GetParam(), host).completed());
 
     EXPECT_EQ(host.calls, busyThenIdle(GetParam()));
     EXPECT_EQ(readBytes(folder.shots / "shot.bmp"), bmp);
@@ -454,7 +475,7 @@ TEST_P(MoveOntoItself, FailsAndLeavesSourceUntouched) {
     const vantrel::test::FileId before = fileId(folder.shots / "shot.bmp");
     host.copy = GetParam().copyTo(folder.shots, folder.temp.path());
 
-    EXPECT_FALSE(ProcessScreenshots(ProcessingAction::Move, host));
+    EXPECT_FALSE(ProcessScreenshots(ProcessingAction::Move, host).completed());
 
     EXPECT_EQ(host.calls, busyThenIdle(ProcessingAction::Move));
     EXPECT_EQ(namesIn(folder.shots), std::vector<std::string>{"shot.bmp"});
@@ -504,7 +525,7 @@ TEST_P(BandedBmp, ConvertsAsItsDecodedPicture) {
     const Bytes bmp = image::test::buildBmp(layout);
     writeBytes(folder.shots / "Shot00001.bmp", bmp);
 
-    ASSERT_TRUE(ProcessScreenshots(ProcessingAction::Convert, host));
+    ASSERT_TRUE(ProcessScreenshots(ProcessingAction::Convert, host).completed());
     EXPECT_EQ(readBytes(folder.shots / "Shot00001.jpg"),
               expectedTarget(ProcessingAction::Convert, bmp));
     EXPECT_FALSE(fs::exists(folder.shots / "Shot00001.bmp"));

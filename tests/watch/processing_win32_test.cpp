@@ -34,11 +34,11 @@ std::shared_ptr<void> openForWriting(const fs::path& file) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    InUse, FailureAtThirdOfFive,
+    InUse, FaultInOneOfFive,
     testing::Values(FaultCase{"ConvertSourceStillBeingWritten", ProcessingAction::Convert,
-                              Fault::InUse, openForWriting},
-                    FaultCase{"MoveSourceStillBeingWritten", ProcessingAction::Move, Fault::InUse,
-                              openForWriting}),
+                              Fault::InUse, 2, openForWriting},
+                    FaultCase{"MoveSourceStillBeingWrittenFirst", ProcessingAction::Move,
+                              Fault::InUse, 0, openForWriting}),
     [](const auto& row) { return std::string(row.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +68,7 @@ TEST_P(EachAction, TargetNamedAlikeButForLetterCaseIsNeverReplaced) {
     writeBytes(folderOut / usersOwn, {'u', 's', 'e', 'r'});
     const Bytes bmp = addScreenshot("shot.bmp", 32, 24, 1);
 
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
 
     EXPECT_EQ(readBytes(folderOut / usersOwn), (Bytes{'u', 's', 'e', 'r'}));
     EXPECT_EQ(readBytes(folderOut / ("shot (2)" + ext)), expectedTarget(action, bmp));

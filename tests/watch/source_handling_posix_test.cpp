@@ -21,7 +21,7 @@ TEST_P(CopiedState, OnlyACopyKeepsTheReadOnlyState) {
     fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
     const mode_t oldMask = ::umask(022);
-    const bool completed = ProcessScreenshots(action, host);
+    const bool completed = ProcessScreenshots(action, host).completed();
     ::umask(oldMask);
 
     ASSERT_TRUE(completed);

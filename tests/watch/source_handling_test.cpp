@@ -160,7 +160,7 @@ protected:
     }
 };
 
-TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
+TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunGoesOn) {
     const ChangeCase& c = GetParam();
     layOut(c);
     std::map<std::string, std::string> before = folderContents(target.parent_path());
@@ -171,7 +171,7 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
     // before that is published under its name or a numbered one; where the run
     // finds its target already there and publishes nothing, once it has found
     // it, if not before.
-    bool completed = true;
+    RunReport report;
     {
         ScopedWriteStepHook hook([&](WriteStep step, const std::string& path) {
             if (step == WriteStep::TemporaryWritten &&
@@ -184,11 +184,15 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunFails) {
                 changeOnce(c);
             }
         });
-        completed = ProcessScreenshots(c.action, host);
+        report = ProcessScreenshots(c.action, host);
     }
 
     ASSERT_TRUE(changed);
-    EXPECT_FALSE(completed);
+    EXPECT_TRUE(report.completed());
+    EXPECT_EQ(report.handled, 0u);
+    ASSERT_EQ(report.kept.size(), 1u);
+    EXPECT_EQ(report.kept[0].because, KeptBecause::Changed);
+    EXPECT_EQ(fs::path(report.kept[0].path), source);
     EXPECT_EQ(host.calls, busyThenIdle(c.action));
     EXPECT_EQ(readBytes(source), after);
     std::map<std::string, std::string> now = folderContents(target.parent_path());
@@ -207,18 +211,21 @@ TEST_P(SourceChangedWhileHandled, ChangedJustBeforeDeletionStaysBesideItsTarget)
     const ChangeCase& c = GetParam();
     layOut(c);
 
-    bool completed = false;
+    RunReport report;
     {
         ScopedRunStepHook runStep([&](RunStep step, const std::string&) {
             if (step == RunStep::SourceRemoving) {
                 changeOnce(c);
             }
         });
-        completed = ProcessScreenshots(c.action, host);
+        report = ProcessScreenshots(c.action, host);
     }
 
     ASSERT_TRUE(changed);
-    EXPECT_TRUE(completed);
+    EXPECT_TRUE(report.completed());
+    EXPECT_EQ(report.handled, 0u);
+    ASSERT_EQ(report.kept.size(), 1u);
+    EXPECT_EQ(report.kept[0].because, KeptBecause::Changed);
     EXPECT_EQ(host.calls, busyThenIdle(c.action));
     EXPECT_EQ(readBytes(source), after);
     EXPECT_EQ(readBytes(placed), targetContent(c.action, initial));
@@ -245,7 +252,7 @@ TEST_P(SourceRemovedWhileHandled, TargetStaysAsTheOnlyCopy) {
                 removed = fs::remove(source);
             }
         });
-        completed = ProcessScreenshots(action, host);
+        completed = ProcessScreenshots(action, host).completed();
     }
 
     ASSERT_TRUE(removed);
@@ -256,6 +263,75 @@ TEST_P(SourceRemovedWhileHandled, TargetStaysAsTheOnlyCopy) {
 
 INSTANTIATE_TEST_SUITE_P(Actions, SourceRemovedWhileHandled, testing::ValuesIn(kAllActions),
                          [](const auto& row) { return actionName(row.param); });
+
+// A target deleted or replaced by hand while the run goes on, before its
+// source is deleted: the source stays, or no copy would be left at all.
+enum class TargetFate { Deleted, Replaced };
+
+struct TargetCase {
+    std::string name;
+    ProcessingAction action;
+    TargetFate fate;
+    // The target was there before the run, holding what the run would write.
+    bool foundThere;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TargetGoneWhileHandled : public SourceHandling,
+                               public testing::WithParamInterface<TargetCase> {};
+
+TEST_P(TargetGoneWhileHandled, SourceStaysAndTheRunSaysSo) {
+    const TargetCase& c = GetParam();
+    const Bytes bmp = bmpFile(makePicture(48, 32, 1));
+    const Bytes other = bmpFile(makePicture(48, 32, 2));
+    const fs::path source = folder.shots / "shot.bmp";
+    const fs::path target = targetOf(c.action, "shot.bmp");
+    writeBytes(source, bmp);
+    writeBytes(folder.shots / "later.bmp", other);
+    if (c.foundThere) {
+        writeBytes(target, targetContent(c.action, bmp));
+    }
+    RunReport report;
+    {
+        ScopedRunStepHook runStep([&](RunStep step, const std::string& path) {
+            if (step != RunStep::SourceRemoving || fs::path(path) != source) {
+                return;
+            }
+            fs::remove(target);
+            if (c.fate == TargetFate::Replaced) {
+                writeBytes(target, targetContent(c.action, bmp));
+            }
+        });
+        report = ProcessScreenshots(c.action, host);
+    }
+
+    EXPECT_TRUE(report.completed());
+    EXPECT_EQ(readBytes(source), bmp);
+    ASSERT_EQ(report.kept.size(), 1u);
+    EXPECT_EQ(fs::path(report.kept[0].path), source);
+    EXPECT_EQ(report.kept[0].because, KeptBecause::TargetGone);
+    // The other screenshot is handled as usual.
+    EXPECT_EQ(report.handled, 1u);
+    EXPECT_FALSE(fs::exists(folder.shots / "later.bmp"));
+    EXPECT_EQ(readBytes(targetOf(c.action, "later.bmp")), targetContent(c.action, other));
+}
+
+std::vector<TargetCase> targetCases() {
+    std::vector<TargetCase> cases;
+    for (const ProcessingAction action : kAllActions) {
+        const std::string a = actionName(action);
+        cases.push_back({a + "Deleted", action, TargetFate::Deleted, false});
+        cases.push_back({a + "ReplacedByACopy", action, TargetFate::Replaced, false});
+        cases.push_back({a + "FoundThereThenDeleted", action, TargetFate::Deleted, true});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TargetGoneWhileHandled, testing::ValuesIn(targetCases()),
+                         [](const auto& row) { return row.param.name; });
 
 // ------------------------------------------------------------ capture time
 
@@ -270,7 +346,7 @@ TEST_P(CaptureTime, EveryTargetKeepsItsSourcesTime) {
         setModifiedTime(folder.shots / names[i], times[i]);
     }
 
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
 
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(names[i]);
@@ -288,7 +364,7 @@ TEST_P(CaptureTime, IdenticalTargetKeepsItsOwnTime) {
     writeBytes(folder.shots / "shot.bmp", bmp);
     setModifiedTime(folder.shots / "shot.bmp", kCaptureTime);
 
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
 
     EXPECT_FALSE(fs::exists(folder.shots / "shot.bmp"));
     EXPECT_EQ(readBytes(target), targetContent(action, bmp));
@@ -314,7 +390,7 @@ TEST_P(Leftovers, RunRemovesStaleTemporariesWhereItWritesAndNothingElse) {
     }
 
     // Nothing to handle: the run completes without touching the tray.
-    EXPECT_TRUE(ProcessScreenshots(action, host));
+    EXPECT_TRUE(ProcessScreenshots(action, host).completed());
 
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(folderContents(folder.shots), kept);

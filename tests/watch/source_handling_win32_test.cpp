@@ -23,7 +23,7 @@ TEST_P(CopiedState, OnlyACopyKeepsTheReadOnlyAttribute) {
     setModifiedTime(source, kCaptureTime);
     ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
 
-    ASSERT_TRUE(ProcessScreenshots(action, host));
+    ASSERT_TRUE(ProcessScreenshots(action, host).completed());
 
     EXPECT_TRUE(fs::exists(source));
     const DWORD attributes = GetFileAttributesW(targetOf(action, "shot.bmp").c_str());

@@ -69,9 +69,11 @@ Calls folderFailure(const char* text) {
     return {"stop timer", "tray delete", "show window", std::string("warning (flag set): ") + text};
 }
 
-Calls runFailure(ProcessingAction action) {
+// The warning after a run that left one screenshot where it was.
+Calls keptWarning(ProcessingAction action, const std::string& lines) {
     return {std::string("warning (flag clear): ") +
-            (action == ProcessingAction::Move ? kMoveFailure : kConvertFailure)};
+            (action == ProcessingAction::Move ? kMoveFailure : kConvertFailure) +
+            "\r\rLeft as they are:\r" + lines};
 }
 
 class Cycle : public testing::TestWithParam<CycleCase> {
@@ -284,28 +286,85 @@ INSTANTIATE_TEST_SUITE_P(
                   join({{kPresent, kAbsent}, kAllChecks, folderFailure(kCopyFolderGone)}),
                   false,
                   false},
-        CycleCase{"ConvertRunFailureClearsFlagBeforeBox",
+        // Told once, before the box with the flag clear; the same unchanged
+        // file is not told about again after the next game.
+        CycleCase{"ConvertUnreadableShotIsToldOnce",
                   kConvertAction,
                   Folder::Valid,
                   Folder::Valid,
                   Shots::NotABitmap,
-                  {true, false, false},
+                  {true, false, true, false, false},
                   join({{kPresent, kAbsent, kConvert},
                         kConverting,
-                        runFailure(kConvertAction),
-                        {kAbsent}}),
+                        keptWarning(kConvertAction,
+                                    "shot.bmp: could not be read: neither a BMP nor a PNG file"),
+                        {kConvertMove, kMove, kPresent, kAbsent, kConvert},
+                        kConverting,
+                        {kConvertMove, kMove, kAbsent}}),
                   false,
                   false},
-        CycleCase{"MoveRunFailureShowsMoveText",
-                  kMoveAction,
-                  Folder::Valid,
-                  Folder::Valid,
-                  Shots::DirectoryNamedBmp,
-                  {true, false},
-                  join({{kPresent, kAbsent}, kAllChecks, kMoving, runFailure(kMoveAction)}),
-                  false,
-                  false}),
+        CycleCase{
+            "MoveKeptShotShowsMoveText",
+            kMoveAction,
+            Folder::Valid,
+            Folder::Valid,
+            Shots::DirectoryNamedBmp,
+            {true, false},
+            join({{kPresent, kAbsent},
+                  kAllChecks,
+                  kMoving,
+                  keptWarning(kMoveAction, "shot.bmp: could not be read: not a regular file")}),
+            false,
+            false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A run that stops names the file it stopped at and why, after the action's
+// own text, with the flag already clear.
+TEST(RunFailure, WarningNamesTheFileAndTheReason) {
+    GameFolder folder;
+    ScriptedHost host;
+    WatchCycle cycle{host};
+    host.cycle = &cycle;
+    host.action = ProcessingAction::Move;
+    host.ut = folder.game.string();
+    // Moving a file onto itself would lose it.
+    host.copy = folder.shots.string();
+    writeBytes(folder.shots / "shot.bmp", bmpFile(makePicture(16, 16, 1)));
+    host.windows = {true, false};
+
+    cycle.TimerTimer();
+    cycle.TimerTimer();
+
+    const std::string expected = std::string("warning (flag clear): ") + kMoveFailure + "\r\r" +
+                                 (folder.shots / "shot.bmp").string() +
+                                 ": it is the screenshot itself";
+    EXPECT_EQ(host.calls.back(), expected);
+    EXPECT_FALSE(cycle.GameWasRunning);
+    EXPECT_TRUE(fs::exists(folder.shots / "shot.bmp"));
+}
+
+// The game seen only as a process (a native game on Wayland, with no window
+// X can see) is watched as its window is.
+TEST(GameProcess, ExitOfTheProcessRunsTheAction) {
+    GameFolder folder;
+    ScriptedHost host;
+    WatchCycle cycle{host};
+    host.action = ProcessingAction::Convert;
+    host.ut = folder.game.string();
+    host.copy = folder.copyTo.string();
+    writeBytes(folder.shots / "shot.bmp", bmpFile(makePicture(16, 16, 1)));
+    host.windows = {false, false, false};
+    host.processes = {true, true, false};
+
+    cycle.TimerTimer();
+    EXPECT_TRUE(cycle.GameWasRunning);
+    cycle.TimerTimer();
+    EXPECT_TRUE(fs::exists(folder.shots / "shot.bmp"));
+    cycle.TimerTimer();
+    EXPECT_FALSE(cycle.GameWasRunning);
+    EXPECT_FALSE(fs::exists(folder.shots / "shot.bmp"));
+    EXPECT_TRUE(fs::exists(folder.shots / "shot.jpg"));
+}
 
 } // namespace
 } // namespace vantrel::watch::test

@@ -112,6 +112,15 @@ bool ScriptedView::gameWindowExists() {
     return present;
 }
 
+bool ScriptedView::gameProcessRuns(const std::vector<std::string>& executables) {
+    processLooks.push_back(executables);
+    const bool present = !gameProcesses.empty() && gameProcesses.front();
+    if (!gameProcesses.empty()) {
+        gameProcesses.pop_front();
+    }
+    return present;
+}
+
 void ScriptedView::select(std::optional<settings::ProcessingAction> action) {
     for (Check button : {Check::RadButConvertSreenshots, Check::RadButCopyConvertSreenshots,
                          Check::RadButCopySreenshots, Check::RadButDisabled})

@@ -59,6 +59,10 @@ public:
     std::optional<std::string> chosenFolder;
     // The game window's presence at each successive look.
     std::deque<bool> gameWindows;
+    // The game process's presence at each successive look, and the
+    // executables each look was given.
+    std::deque<bool> gameProcesses;
+    std::vector<std::vector<std::string>> processLooks;
     std::string executable = "/nowhere/vantrel";
 
     std::string text(Edit edit) const override { return edits.at(edit); }
@@ -88,6 +92,7 @@ public:
     void terminate() override;
     std::string executablePath() const override { return executable; }
     bool gameWindowExists() override;
+    bool gameProcessRuns(const std::vector<std::string>& executables) override;
 
     // The action whose radio button is checked, by hand; none for nullopt.
     void select(std::optional<settings::ProcessingAction> action);

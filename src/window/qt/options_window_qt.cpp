@@ -544,6 +544,10 @@ bool OptionsWindowQt::gameWindowExists() {
     return gameWindows_.gameWindowExists();
 }
 
+bool OptionsWindowQt::gameProcessRuns(const std::vector<std::string>& executables) {
+    return gameProcesses_.gameProcessRuns(executables);
+}
+
 void OptionsWindowQt::minimizeToTaskbar() {
     // Hidden, with no tray icon to bring it back, the program would be out of reach. A
     // tool window is left out of taskbars, and some window managers refuse to minimise

@@ -143,11 +143,13 @@ private:
     void terminate() override;
     std::string executablePath() const override;
     bool gameWindowExists() override;
+    bool gameProcessRuns(const std::vector<std::string>& executables) override;
 
     TFrmVantrel logic_{*this};
     QHash<const QObject*, MouseMoveHandler> mouseMoveHandlers_;
     NotifyArea* notifyArea_ = nullptr;
     platform::GameWindowFinder gameWindows_;
+    platform::GameProcessFinder gameProcesses_;
     std::function<bool()> trayAvailable_;
     LinkLabel::UrlOpener urlOpener_;
     QString executablePath_;

@@ -801,4 +801,8 @@ bool OptionsWindowWin32::gameWindowExists() {
     return gameWindows_.gameWindowExists();
 }
 
+bool OptionsWindowWin32::gameProcessRuns(const std::vector<std::string>& executables) {
+    return gameProcesses_.gameProcessRuns(executables);
+}
+
 } // namespace vantrel::window::win32

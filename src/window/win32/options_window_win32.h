@@ -117,6 +117,7 @@ private:
     void terminate() override;
     std::string executablePath() const override;
     bool gameWindowExists() override;
+    bool gameProcessRuns(const std::vector<std::string>& executables) override;
 
     HWND window_ = nullptr;
     std::array<HWND, kComponentCount> controls_{};
@@ -131,6 +132,7 @@ private:
     HMENU PopupMenu = nullptr;
     NotifyArea notifyArea_;
     platform::GameWindowFinder gameWindows_;
+    platform::GameProcessFinder gameProcesses_;
     // The control that had the focus when the window was last deactivated.
     HWND lastFocus_ = nullptr;
     bool timerEnabled_ = false;
