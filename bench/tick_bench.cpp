@@ -2,12 +2,15 @@
 // spends it every half second or so all day: on a private Xvfb with 100 mapped
 // top-level windows of other programs, first without a window manager (the
 // finder walks the root's children) and then under openbox (it reads the
-// client list). Also shows whether the heap grows from tick to tick.
+// client list); each without and with the look for the game's process (Linux,
+// a native game folder chosen) among 300 other processes of the user. Also
+// shows whether the heap grows from tick to tick.
 //
-//   vantrel_bench_tick [--windows N] [--ticks T]
+//   vantrel_bench_tick [--windows N] [--processes P] [--ticks T]
 //
 // Needs Xvfb and openbox.
 
+#include "platform/game_process.h"
 #include "platform/game_window.h"
 #include "support/xvfb_server.h"
 #include "watch/watch_cycle.h"
@@ -21,8 +24,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,14 +46,21 @@ struct FreeDeleter {
 };
 
 // The options window as far as a tick without the game needs it: the real
-// finder, and nothing else is ever reached.
+// finders, and nothing else is ever reached. The process is looked for only
+// when given the game's executables.
 class TickHost : public vantrel::watch::WatchHost {
 public:
+    explicit TickHost(std::vector<std::string> executables)
+        : executables_(std::move(executables)) {}
+
     bool actionChecked(ProcessingAction) const override { return false; }
     std::string utFolder() const override { return {}; }
     std::string copyScreenshotsFolder() const override { return {}; }
     int jpgCompression() const override { return 25; }
     bool gameWindowExists() override { return finder_.gameWindowExists(); }
+    bool gameProcessRuns() override {
+        return !executables_.empty() && processes_.gameProcessRuns(executables_);
+    }
     void stopTimer() override {}
     void trayModify(vantrel::watch::TrayIcon, const std::string&) override {}
     void trayDelete() override {}
@@ -55,7 +69,45 @@ public:
 
 private:
     vantrel::platform::GameWindowFinder finder_;
+    vantrel::platform::GameProcessFinder processes_;
+    std::vector<std::string> executables_;
 };
+
+// Processes of the user's that wait, as a desktop session's do.
+class OtherProcesses {
+public:
+    explicit OtherProcesses(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::pause();
+                ::_exit(0);
+            }
+            if (child > 0) {
+                children_.push_back(child);
+            }
+        }
+    }
+    ~OtherProcesses() {
+        for (const pid_t child : children_) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    OtherProcesses(const OtherProcesses&) = delete;
+    OtherProcesses& operator=(const OtherProcesses&) = delete;
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// A native game's folder: its executable, a copy of a program that waits.
+std::string nativeGame(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "System");
+    std::filesystem::copy_file("/bin/sleep", folder / "System" / "UT2004",
+                               std::filesystem::copy_options::overwrite_existing);
+    return (folder / "System" / "UT2004").string();
+}
 
 // Other programs' windows, made and mapped from one connection.
 class Windows {
@@ -125,8 +177,9 @@ double microseconds(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// One desktop: `count` windows, with or without a window manager.
-bool measure(bool windowManager, int count, int ticks) {
+// One desktop: `count` windows, with or without a window manager, and the
+// native game's executable to look for among the processes, or none.
+bool measure(bool windowManager, int count, int ticks, const std::string& executable) {
     vantrel::test::XvfbServer x;
     if (windowManager) {
         x.startWindowManager();
@@ -142,7 +195,8 @@ bool measure(bool windowManager, int count, int ticks) {
         return false;
     }
 
-    TickHost host;
+    TickHost host(executable.empty() ? std::vector<std::string>{}
+                                     : std::vector<std::string>{executable});
     vantrel::watch::WatchCycle cycle(host);
     // The connection is made, and every buffer grown, by the first ticks.
     for (int i = 0; i < 100; ++i) {
@@ -160,12 +214,27 @@ bool measure(bool windowManager, int count, int ticks) {
     const std::size_t heapAfter = heapInUse();
     const bool quiet = !cycle.GameWasRunning;
 
-    // The finder the ticks used does see the game when it comes.
+    // The finders the ticks used do see the game when it comes: its process,
+    // then its window.
+    bool found = true;
+    if (!executable.empty()) {
+        const pid_t game = ::fork();
+        if (game == 0) {
+            ::execl(executable.c_str(), executable.c_str(), "60", nullptr);
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cycle.TimerTimer();
+        found = cycle.GameWasRunning;
+        ::kill(game, SIGKILL);
+        ::waitpid(game, nullptr, 0);
+        cycle.GameWasRunning = false;
+    }
     windows.add("ut2004.exe", "ut2004.exe");
     windows.roundTrip();
     const bool seen = !windowManager || windows.managed(static_cast<std::size_t>(count) + 1);
     cycle.TimerTimer();
-    const bool found = seen && cycle.GameWasRunning;
+    found = found && seen && cycle.GameWasRunning;
 
     Clock::duration total{};
     for (const Clock::duration& time : times) {
@@ -173,9 +242,11 @@ bool measure(bool windowManager, int count, int ticks) {
     }
     std::sort(times.begin(), times.end());
     const double cpu = 1e6 * static_cast<double>(cpuAfter - cpuBefore) / CLOCKS_PER_SEC / ticks;
-    std::printf("%d windows, %s: tick median %.0f us, mean %.0f us, 99th percentile %.0f us, "
-                "max %.0f us; our CPU %.0f us a tick; heap in use after %d ticks %+ld bytes%s\n",
+    std::printf("%d windows, %s, %s: tick median %.0f us, mean %.0f us, 99th percentile %.0f "
+                "us, max %.0f us; our CPU %.0f us a tick; heap in use after %d ticks %+ld "
+                "bytes%s\n",
                 count, windowManager ? "openbox (client list)" : "no window manager (tree walk)",
+                executable.empty() ? "no process look" : "process look",
                 microseconds(times[times.size() / 2]), microseconds(total) / ticks,
                 microseconds(times[times.size() * 99 / 100]), microseconds(times.back()), cpu,
                 ticks, static_cast<long>(heapAfter) - static_cast<long>(heapBefore),
@@ -184,7 +255,8 @@ bool measure(bool windowManager, int count, int ticks) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: vantrel_bench_tick [--windows N] [--ticks T]\n");
+    std::fprintf(stderr,
+                 "usage: vantrel_bench_tick [--windows N] [--processes P] [--ticks T]\n");
     return 2;
 }
 
@@ -192,6 +264,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     int count = 100;
+    int processes = 300;
     int ticks = 2000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -200,19 +273,33 @@ int main(int argc, char** argv) {
         }
         if (arg == "--windows") {
             count = std::atoi(argv[++i]);
+        } else if (arg == "--processes") {
+            processes = std::atoi(argv[++i]);
         } else if (arg == "--ticks") {
             ticks = std::atoi(argv[++i]);
         } else {
             return usage();
         }
     }
-    if (count < 0 || ticks < 1) {
+    if (count < 0 || processes < 0 || ticks < 1) {
         return usage();
     }
     try {
-        const bool bare = measure(false, count, ticks);
-        const bool managed = measure(true, count, ticks);
-        return bare && managed ? 0 : 1;
+        char folder[] = "/tmp/vantrel-tick-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) {
+            throw std::runtime_error("cannot make a folder");
+        }
+        const std::string executable = nativeGame(folder);
+        const OtherProcesses others(processes);
+        bool right = true;
+        for (const bool windowManager : {false, true}) {
+            right = measure(windowManager, count, ticks, {}) && right;
+            if (vantrel::platform::GameProcessFinder::worksHere()) {
+                right = measure(windowManager, count, ticks, executable) && right;
+            }
+        }
+        std::filesystem::remove_all(folder);
+        return right ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantrel_bench_tick: %s\n", e.what());
         return 1;

@@ -44,17 +44,21 @@ std::string keptReason(const KeptSource& kept) {
 
 std::string runWarningText(settings::ProcessingAction action, const RunFailure* failure,
                            const std::vector<KeptSource>& kept) {
+    // Appended piece by piece: GCC 12 warns wrongly about "\r" + a string.
     std::string text = runFailureText(action);
     if (failure != nullptr) {
-        text += "\r\r" + failure->path + ": " + reasonText(failure->systemError, failure->detail);
+        text.append("\r\r").append(failure->path).append(": ");
+        text.append(reasonText(failure->systemError, failure->detail));
     }
     if (!kept.empty()) {
-        text += "\r\rLeft as they are:";
+        text.append("\r\rLeft as they are:");
         for (std::size_t i = 0; i < kept.size() && i < kKeptNamesShown; ++i) {
-            text += "\r" + nameOf(kept[i].path) + ": " + keptReason(kept[i]);
+            text.append("\r").append(nameOf(kept[i].path)).append(": ");
+            text.append(keptReason(kept[i]));
         }
         if (kept.size() > kKeptNamesShown) {
-            text += "\rand " + std::to_string(kept.size() - kKeptNamesShown) + " more";
+            text.append("\rand ").append(std::to_string(kept.size() - kKeptNamesShown));
+            text.append(" more");
         }
     }
     return text;

@@ -1,5 +1,6 @@
 #include "window/options_window.h"
 
+#include "platform/game_process.h"
 #include "watch/folder_rules.h"
 #include "watch/processing.h"
 #include "window/build_config.h"

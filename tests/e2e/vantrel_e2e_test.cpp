@@ -161,7 +161,7 @@ TEST_P(ScreenshotFormat, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) 
     // Several ticks of the 500 ms timer see the game running before it closes.
     std::this_thread::sleep_for(2s);
     EXPECT_TRUE(filesWithExtension(shots, ".jpg").empty()) << "converted while the game runs";
-    const auto gameWindows = desktop_->windowsOfInstance("UT2004");
+    const auto gameWindows = desktop_->windowsOfInstance("ut2004.exe");
     ASSERT_FALSE(gameWindows.empty());
     desktop_->close(gameWindows.front());
     ASSERT_EQ(fakeGame.readLine(kDeadline), "closed");
@@ -182,6 +182,91 @@ TEST_P(ScreenshotFormat, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) 
 INSTANTIATE_TEST_SUITE_P(Game, ScreenshotFormat, ::testing::Values("bmp", "png"),
                          [](const ::testing::TestParamInfo<std::string>& row) {
                              return row.param;
+                         });
+
+// The BMP files of the game's engine, rows without padding at the commonest
+// laptop width, and a damaged one before them that must not hold them up.
+TEST_F(VantrelOnADesktop, EngineBmpFilesAreConvertedPastADamagedOne) {
+    startTray();
+    const fs::path game = root_ / "UT2004";
+    writeSettings("Convert", true, game.string());
+    ChildProcess& vantrel = startVantrel();
+    ASSERT_TRUE(awaitTrayIcon());
+    const fs::path shots = game / "ScreenShots";
+    fs::create_directories(shots);
+    writeText(shots / "Shot00000.bmp", "BM, but nothing after it");
+
+    ChildOptions gameOptions;
+    gameOptions.environment = {{"DISPLAY", x_->display()}};
+    gameOptions.pipeStdout = true;
+    ChildProcess& fakeGame = start(
+        {FAKE_UT2004, game.string(), "--shots", "2", "--size", "1366x768", "--seconds", "2"},
+        gameOptions);
+    ASSERT_EQ(fakeGame.readLine(kDeadline), "ready");
+    for (const auto& bmp : filesWithExtension(shots, ".bmp")) {
+        if (bmp.filename() != "Shot00000.bmp") {
+            EXPECT_EQ(fs::file_size(bmp), 54U + 1366U * 3U * 768U) << "not as the engine writes";
+        }
+    }
+    ASSERT_EQ(fakeGame.readLine(kDeadline), "closed");
+
+    ASSERT_TRUE(eventually([&] { return filesWithExtension(shots, ".jpg").size() == 2; }))
+        << "the engine's BMP files were not converted";
+    for (const auto& jpeg : filesWithExtension(shots, ".jpg"))
+        EXPECT_EQ(baselineJpegSize(jpeg), (std::pair{1366, 768})) << jpeg;
+    EXPECT_EQ(filesWithExtension(shots, ".bmp"), std::vector<fs::path>{shots / "Shot00000.bmp"});
+    // The one left is told about once.
+    const auto warning = awaitWindow("Warning");
+    ASSERT_TRUE(warning) << "nothing said of the damaged file";
+    desktop_->close(*warning);
+    ASSERT_TRUE(awaitNoWindow("Warning"));
+    EXPECT_FALSE(vantrel.waitFor(0ms)) << "the program ended";
+}
+
+// The native game of the 2026 installer, with no window any X server shows (a
+// native Wayland window): Vantrel sees its process, and converts the
+// screenshots in the player's own folder.
+class NativeGame : public VantrelOnADesktop, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NativeGame, WithoutAWindowIsWatchedByItsProcess) {
+    const bool withX = GetParam();
+    const fs::path game = root_ / "OldUnreal" / "UT2004";
+    writeSettings("Convert", true, game.string());
+    if (withX) {
+        startTray();
+    } else {
+        // A Wayland session: no X display at all, and no tray Qt can use.
+        environment_ = {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", "offscreen"}};
+    }
+    ChildProcess& vantrel = startVantrel();
+    if (withX) {
+        ASSERT_TRUE(awaitTrayIcon());
+    }
+
+    ChildOptions gameOptions;
+    gameOptions.environment = {{"HOME", home_.string()}};
+    gameOptions.pipeStdout = true;
+    ChildProcess& fakeGame = start({FAKE_UT2004, game.string(), "--native", "--no-window",
+                                    "--shots", "3", "--size", "320x240", "--seconds", "3"},
+                                   gameOptions);
+    ASSERT_EQ(fakeGame.readLine(kDeadline), "ready");
+    const fs::path shots = home_ / ".ut2004" / "ScreenShots";
+    ASSERT_EQ(filesWithExtension(shots, ".bmp").size(), 3U);
+    EXPECT_TRUE(desktop_->windowsOfInstance("UT2004").empty());
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(filesWithExtension(shots, ".jpg").empty()) << "converted while the game runs";
+    ASSERT_EQ(fakeGame.readLine(kDeadline), "closed");
+
+    ASSERT_TRUE(eventually([&] {
+        return filesWithExtension(shots, ".jpg").size() == 3 &&
+               filesWithExtension(shots, ".bmp").empty();
+    })) << "the native game's screenshots were not converted";
+    EXPECT_FALSE(vantrel.waitFor(0ms)) << "the program ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, NativeGame, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return row.param ? std::string("X11") : std::string("Wayland");
                          });
 
 TEST_F(VantrelOnADesktop, SecondInstanceIsRefusedAndTouchesNoFile) {

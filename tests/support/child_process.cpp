@@ -1,5 +1,6 @@
 #include "support/child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -89,8 +90,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
             env.push_back(text);
         }
     }
-    for (const auto& [name, value] : options.environment) {
-        env.push_back(name + "=" + value);
+    // A variable given twice takes its last value.
+    for (auto given = options.environment.begin(); given != options.environment.end(); ++given) {
+        const bool givenAgain =
+            std::any_of(given + 1, options.environment.end(),
+                        [&](const auto& later) { return later.first == given->first; });
+        if (!givenAgain) {
+            env.push_back(given->first + "=" + given->second);
+        }
     }
     std::vector<char*> argp;
     for (const std::string& arg : argv) {

@@ -11,7 +11,8 @@
 namespace vantrel::test {
 
 struct ChildOptions {
-    // Variables set in the program's environment, over the test's own.
+    // Variables set in the program's environment, over the test's own; one
+    // given twice takes the later value.
     std::vector<std::pair<std::string, std::string>> environment;
     // A pipe to the program's standard input (otherwise /dev/null).
     bool pipeStdin = false;

@@ -1,6 +1,7 @@
 // The tray icon's record and notifications, the tray menu, and the watch cycle as the
 // window's timer drives it, on a scripted view with real game folders.
 
+#include "platform/game_process.h"
 #include "scripted_view.h"
 
 #include "window/build_config.h"
@@ -208,6 +209,32 @@ TEST_F(InTheTray, RunAtTheGamesExitChangesTheIconInPlaceAndBack) {
     EXPECT_FALSE(form.Watch.GameWasRunning);
 }
 
+// Where processes can be seen, the game folder's executables are looked for
+// among them whenever no game window is found, and the game's process alone
+// owes a run when it ends.
+TEST_F(InTheTray, GameProcessAloneIsWatchedAsItsWindowIs) {
+    const std::filesystem::path shots = desk.temp.path() / "UT2004" / "ScreenShots";
+    vantrel::test::writeText(shots / "Shot00001.bmp", tinyBitmap());
+    view.gameWindows = {false, false};
+    view.gameProcesses = {true, false};
+
+    form.TimerTimer();
+    EXPECT_EQ(form.Watch.GameWasRunning, platform::GameProcessFinder::worksHere());
+    form.TimerTimer();
+
+    if (!platform::GameProcessFinder::worksHere()) {
+        EXPECT_TRUE(view.processLooks.empty());
+        EXPECT_TRUE(std::filesystem::exists(shots / "Shot00001.bmp"));
+        return;
+    }
+    ASSERT_EQ(view.processLooks.size(), 2u);
+    ASSERT_EQ(view.processLooks[0].size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(view.processLooks[0][0],
+                                            desk.temp.path() / "UT2004" / "System" / "UT2004.exe"));
+    EXPECT_TRUE(std::filesystem::exists(shots / "Shot00001.jpg"));
+    EXPECT_FALSE(form.Watch.GameWasRunning);
+}
+
 TEST_F(InTheTray, RunAfterALeftClickFindsNoIconAndBringsNoneBack) {
     vantrel::test::writeText(desk.temp.path() / "UT2004" / "ScreenShots" / "a.bmp", tinyBitmap());
     form.WMTrayIcon(kTrayIconId, kWmLButtonUp);
@@ -252,7 +279,8 @@ TEST_P(RunFailure, RestoresTheIconBeforeTheWarningAndKeepsWatching) {
     const RunFailureCase& c = GetParam();
     view.select(c.action);
     view.edits[Edit::EditCopyScreenshotsFolder] = desk.copyTo;
-    // A folder named as a screenshot: it can be neither read nor copied.
+    // A folder named as a screenshot: it can be neither read nor copied, and
+    // stays where it is.
     const std::filesystem::path shots = desk.temp.path() / "UT2004" / "ScreenShots";
     std::filesystem::create_directory(shots / "bad.bmp");
     view.gameWindows = {true, false};
@@ -264,7 +292,9 @@ TEST_P(RunFailure, RestoresTheIconBeforeTheWarningAndKeepsWatching) {
                                  "tray modify Enabled: Vantrel", "box Warning"}));
     ASSERT_EQ(view.boxes.size(), 1U);
     EXPECT_EQ(view.boxes[0].caption, "Warning");
-    EXPECT_EQ(view.boxes[0].text, c.warning);
+    EXPECT_EQ(view.boxes[0].text, std::string(c.warning) +
+                                      "\r\rLeft as they are:\rbad.bmp: could not be read: "
+                                      "not a regular file");
     // OK and the information icon.
     EXPECT_EQ(view.boxes[0].flags, 0x40U);
     EXPECT_TRUE(view.timerOn);

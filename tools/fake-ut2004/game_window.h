@@ -6,8 +6,11 @@ inline constexpr const char* kGameWindowLines[] = {
     "Close this window to quit the game.",
 };
 
-// Shows a top-level window of the game's class, "UT2004UnrealWWindowsViewportWindow",
-// titled "Unreal Tournament 2004", until it is closed or `seconds` have passed (0: no
-// time-out). Prints "ready" once it is up and "closed" once it is gone; gives the
-// program's exit status.
-int showGameWindow(int seconds);
+#include <string>
+
+// Shows a top-level window of the game, titled "Unreal Tournament 2004", until it
+// is closed or `seconds` have passed (0: no time-out): on Windows one of the game's
+// own class, "UT2004UnrealWWindowsViewportWindow"; on X one whose WM_CLASS names
+// `windowClass`, as Wine or SDL name the game's window there. Prints "ready" once
+// it is up and "closed" once it is gone; gives the program's exit status.
+int showGameWindow(int seconds, const std::string& windowClass);

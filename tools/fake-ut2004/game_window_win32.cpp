@@ -49,7 +49,7 @@ void say(const char* line) {
 
 } // namespace
 
-int showGameWindow(int seconds) {
+int showGameWindow(int seconds, const std::string&) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = gameProc;

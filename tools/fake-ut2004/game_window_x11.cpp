@@ -1,5 +1,5 @@
-// The game's window on an X server: WM_CLASS names the game's class, as the game's
-// window has under Wine.
+// The game's window on an X server, named as Wine names the Windows game's
+// window, or SDL the native game's.
 
 #include "game_window.h"
 
@@ -61,7 +61,7 @@ void drawText(xcb_connection_t* c, xcb_window_t w, xcb_gcontext_t gc) {
 
 } // namespace
 
-int showGameWindow(int seconds) {
+int showGameWindow(int seconds, const std::string& windowClass) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "fake-ut2004: cannot open the display\n");
@@ -75,8 +75,8 @@ int showGameWindow(int seconds) {
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     // WM_CLASS is the instance name and the class name, each NUL-terminated.
-    static const char wmClass[] = "UT2004\0UT2004UnrealWWindowsViewportWindow";
-    setProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass, sizeof wmClass);
+    const std::string wmClass = windowClass + '\0' + windowClass + '\0';
+    setProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass.data(), wmClass.size());
     static const char title[] = "Unreal Tournament 2004";
     setProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title, sizeof title - 1);
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/game_process.h"
 #include "platform/game_window.h"
 #include "window/options_window.h"
 #include "window/options_window_view.h"
