@@ -272,6 +272,7 @@ void TFrmVantrel::LoadSettings() {
     for (const auto& [action, button] : kActionButtons)
         view_.setChecked(button, loaded.Action == action);
     FirstRun = loaded.FirstRun;
+    Notify = loaded.Notify;
 }
 
 void TFrmVantrel::SaveSettings() {
@@ -284,6 +285,7 @@ void TFrmVantrel::SaveSettings() {
     current.StartupMinimized = view_.checked(Check::ChkBoxStartupMinimized);
     current.Action = selectedAction();
     current.FirstRun = FirstRun;
+    current.Notify = Notify;
     settings::saveSettings(settingsFilePath(), current);
 }
 

@@ -32,6 +32,9 @@ public:
     NotifyIconData TrayIconData;
     // Show the first-run notice at the next start.
     bool FirstRun = true;
+    // Show a note after each run that did something; kept in the settings file only, with
+    // no control of its own.
+    bool Notify = true;
     // The watch of the game's window that the timer drives; it holds GameWasRunning.
     watch::WatchCycle Watch{*this};
 

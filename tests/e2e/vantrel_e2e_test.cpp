@@ -83,11 +83,11 @@ TEST_F(VantrelOnADesktop, FirstStartShowsTheWindowAndTheFirstRunNotice) {
     vantrel.signal(SIGTERM);
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
     const auto keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 10U);
-    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"firstrun", "0"}));
+    ASSERT_EQ(keys.size(), 11U);
+    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"Notify", "1"}));
 }
 
-TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheTenKeys) {
+TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheElevenKeys) {
     startTray();
     // Keys the program writes are replaced where they stand; missing ones are added.
     writeSettings({{"firstrun", "0"},
@@ -107,11 +107,17 @@ TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheTenKeys) {
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
     EXPECT_TRUE(trayIcons().empty());
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"firstrun", "0"},         {"UT 2004 Folder", "/games/ut2004"},
-        {"Timer", "700"},          {"Compression", "40"},
-        {"Minimized", "1"},        {"disable", "1"},
-        {"Screenshot Folder", ""}, {"Convert", "0"},
-        {"Convertmove", "0"},      {"move", "0"}};
+        {"firstrun", "0"},
+        {"UT 2004 Folder", "/games/ut2004"},
+        {"Timer", "700"},
+        {"Compression", "40"},
+        {"Minimized", "1"},
+        {"disable", "1"},
+        {"Screenshot Folder", ""},
+        {"Convert", "0"},
+        {"Convertmove", "0"},
+        {"move", "0"},
+        {"Notify", "1"}};
     EXPECT_EQ(settingsKeys(settingsFile()), expected);
 }
 
