@@ -50,6 +50,10 @@ public:
     void ShowOptions1Click();
     void VisitOrlisk1Click();
     void Exit1Click();
+    // A key pressed while the window has the keyboard, as its virtual-key code (a letter
+    // as its capital), with whether Ctrl was held. Handled is set when the key was taken:
+    // Ctrl+Q ends the program as Exit does, on desktops without a tray too.
+    void FormShortCut(std::uint32_t Key, bool Ctrl, bool& Handled);
 
     void TrackBarJpgCompressionChange();
     void TrackBarJpgCompressionEnter();
@@ -83,6 +87,15 @@ public:
     // SaveSettings lets settings::SettingsWriteError pass.
     void LoadSettings();
     void SaveSettings();
+
+    // The note after a run that did something, with `text` saying what was done; clicking
+    // it opens `folder`, the one that holds the results. Nothing while Notify is off or the
+    // window is on the screen, where the user sees what happened.
+    void showRunNote(const std::string& text, const std::string& folder);
+    // One line of the log for `event` (see platform::logEvent): on Windows in vantrel.log
+    // beside the settings file.
+    void logEvent(const std::string& event) const;
+    std::string logFilePath() const;
 
     // The action of the checked radio button; none when no button is checked.
     std::optional<settings::ProcessingAction> selectedAction() const;
