@@ -59,6 +59,8 @@ void DesktopNotes::notify(const QString& title, const QString& text) {
         const QDBusPendingReply<uint> id = *done;
         shown_ = id.isValid() ? id.value() : 0;
         done->deleteLater();
+        if (shown_ != 0)
+            emit taken();
     });
 }
 

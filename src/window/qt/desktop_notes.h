@@ -23,6 +23,8 @@ public:
     void notify(const QString& title, const QString& text);
 
 signals:
+    // The service has taken the last note.
+    void taken();
     // The last note was clicked.
     void clicked();
 

@@ -547,8 +547,9 @@ void OptionsWindowQt::showNote(const std::string& title, const std::string& text
         desktopNotes_->notify(heading, body);
         return;
     }
-    // Else the balloon that Qt draws beside the icon in an X11 tray.
-    if (notifyArea_->isIconUp()) {
+    // Else the balloon that Qt draws beside the icon in an X11 tray; without a tray it
+    // would have no icon to point at.
+    if (notifyArea_->isIconUp() && trayAvailable()) {
         balloonUp_ = true;
         notifyArea_->systemTrayIcon().showMessage(heading, body, QSystemTrayIcon::Information);
     }
