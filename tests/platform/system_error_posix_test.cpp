@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -20,6 +21,10 @@ struct ReasonCase {
     int code;
     const char* text;
 };
+
+void PrintTo(const ReasonCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ErrorText : public testing::TestWithParam<ReasonCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -17,9 +18,14 @@ namespace {
 struct ReasonCase {
     const char* name;
     DWORD code;
-    // What the system's message says, in English.
+    // The system's message in English, as Wine words it (Windows words some otherwise:
+    // "Access is denied").
     const char* text;
 };
+
+void PrintTo(const ReasonCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ErrorText : public testing::TestWithParam<ReasonCase> {};
 
@@ -36,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReasonCase{"NoPermission", ERROR_ACCESS_DENIED, "Access denied"},
                     ReasonCase{"DiskFull", ERROR_DISK_FULL, "Disk full"},
                     ReasonCase{"DiskFullOnAHandle", ERROR_HANDLE_DISK_FULL, "Disk full"},
-                    ReasonCase{"WriteProtected", ERROR_WRITE_PROTECT, "Media is write protected"},
+                    ReasonCase{"WriteProtected", ERROR_WRITE_PROTECT, "Write protected"},
                     ReasonCase{"Gone", ERROR_FILE_NOT_FOUND, "File not found"},
                     ReasonCase{"FolderGone", ERROR_PATH_NOT_FOUND, "Path not found"},
                     ReasonCase{"OpenElsewhere", ERROR_SHARING_VIOLATION, "Sharing violation"},

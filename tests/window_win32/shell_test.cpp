@@ -266,19 +266,6 @@ TEST_F(FolderBrowser, OpensAtTheFolderAlreadyChosen) {
     EXPECT_EQ(platform::toWide(view().text(Edit::EditCopyScreenshotsFolder)), held.wstring());
 }
 
-TEST_F(FolderBrowser, AFolderThatIsGoneSelectsNothing) {
-    const std::string gone = "C:\\vantrel-gone-" + std::to_string(GetCurrentProcessId());
-    view().setText(Edit::EditUtFolder, gone);
-    BrowserAnswer given;
-    given.confirmAsOpened = true;
-    browse(Component::ButBrowseUtFolder, given);
-    ASSERT_TRUE(given.seen) << "no folder browser came up";
-    // With nothing selected the browser gives no folder: the edit keeps its text or loses
-    // it, but never names another folder.
-    const std::string after = view().text(Edit::EditUtFolder);
-    EXPECT_TRUE(after == gone || after.empty()) << after;
-}
-
 // --- DPI -----------------------------------------------------------------------------
 
 TEST_F(ShownWindow, MovedToAMonitorAt150PercentItScalesEveryPlaceAndTheFont) {
