@@ -88,7 +88,7 @@ struct ProgramRun {
 
 // The real program, as a shell without a display starts it.
 ProgramRun runProgram(const std::vector<std::string>& arguments,
-               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     vantrel::test::TempDir folder;
     const std::string errFile = (folder.path() / "stderr").string();
     std::vector<std::string> argv = {"env",
@@ -146,7 +146,8 @@ TEST(Program, VersionAnswersBesideARunningInstance) {
     vantrel::test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
     ASSERT_EQ(vantrel::platform::takeInstanceGuard("Vantrelmux"),
               vantrel::platform::GuardResult::Owned);
-    const ProgramRun run = runProgram({"--version"}, {{"XDG_RUNTIME_DIR", runtime.path().string()}});
+    const ProgramRun run =
+        runProgram({"--version"}, {{"XDG_RUNTIME_DIR", runtime.path().string()}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kVersionLine);
 }
