@@ -256,7 +256,7 @@ TEST_F(VantrelOnADesktop, NoAtTheFolderQuestionEndsWithTheWindowShownNextTime) {
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
 
     const auto keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 10U);
+    ASSERT_EQ(keys.size(), 11U);
     EXPECT_EQ(keys[4], (std::pair<std::string, std::string>{"Minimized", "0"}))
         << "the folders do not fit the action: the next start shows the window";
 }
@@ -307,7 +307,7 @@ TEST_F(VantrelOnADesktop, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) 
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
 
     const auto keys = settingsKeys(userSettingsFile());
-    ASSERT_EQ(keys.size(), 10U);
+    ASSERT_EQ(keys.size(), 11U);
     EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"Minimized", "1"}));
     EXPECT_EQ(readText(settingsFile()), before);
 }

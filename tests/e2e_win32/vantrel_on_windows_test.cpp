@@ -366,7 +366,7 @@ TEST_F(VantrelOnWindows, YesAtTheFolderQuestionKeepsTheWindowAndNoEndsWithItShow
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
 
     const Keys keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 10U);
+    ASSERT_EQ(keys.size(), 11U);
     EXPECT_EQ(keys[4], (std::pair<std::string, std::string>{"Minimized", "0"}))
         << "the folders do not fit the action: the next start shows the window";
 }
@@ -430,7 +430,7 @@ TEST_F(VantrelOnWindows, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) {
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
 
     const Keys keys = settingsKeys(userFile);
-    ASSERT_EQ(keys.size(), 10U);
+    ASSERT_EQ(keys.size(), 11U);
     EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"Minimized", "1"}));
     EXPECT_EQ(readText(settingsFile()), before);
     SetFileAttributesW(settingsFile().c_str(), FILE_ATTRIBUTE_NORMAL);
