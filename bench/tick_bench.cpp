@@ -20,20 +20,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,6 +66,8 @@ public:
     void trayDelete() override {}
     void showWindow() override {}
     void showWarning(const std::string&) override {}
+    void showRunNote(const std::string&, const std::string&) override {}
+    void logEvent(const std::string&) const override {}
 
 private:
     vantrel::platform::GameWindowFinder finder_;
@@ -255,8 +257,7 @@ bool measure(bool windowManager, int count, int ticks, const std::string& execut
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: vantrel_bench_tick [--windows N] [--processes P] [--ticks T]\n");
+    std::fprintf(stderr, "usage: vantrel_bench_tick [--windows N] [--processes P] [--ticks T]\n");
     return 2;
 }
 

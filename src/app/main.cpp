@@ -1,5 +1,6 @@
 // The process entry: the single-instance guard, the one window, the message loop.
 
+#include "app/command_line.h"
 #include "app/entry_boxes.h"
 #include "platform/instance_guard.h"
 #include "settings/settings.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -21,6 +23,11 @@ constexpr char kGuardName[] = "Vantrelmux";
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // --help and --version answer before the application object, which needs a display,
+    // and before the guard, so they work beside a running Vantrel too.
+    if (const auto status = vantrel::app::answerCommandLine(argc, argv, std::cout, std::cerr))
+        return *status;
+
     // The application object reads no settings and shows nothing; the box below needs it.
     QApplication application(argc, argv);
 

@@ -52,7 +52,7 @@ struct ActionKey {
 using SettingKey = std::variant<TextKey, NumberKey, FlagKey, ActionKey>;
 
 // Every key of the file, in the order a saved file holds them.
-constexpr std::array<SettingKey, 10> kSettingKeys{{
+constexpr std::array<SettingKey, 11> kSettingKeys{{
     TextKey{"UT 2004 Folder", &Settings::UtFolder},
     TextKey{"Screenshot Folder", &Settings::CopyScreenshotsFolder},
     NumberKey{"Timer", &Settings::TimerInterval, 250, kTimerIntervalMin, kTimerIntervalMax},
@@ -63,6 +63,7 @@ constexpr std::array<SettingKey, 10> kSettingKeys{{
     ActionKey{"move", ProcessingAction::Move, false},
     ActionKey{"disable", ProcessingAction::Disabled, true},
     FlagKey{"firstrun", &Settings::FirstRun, true},
+    FlagKey{"Notify", &Settings::Notify, true},
 }};
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };

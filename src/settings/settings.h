@@ -12,8 +12,8 @@ class IniFile;
 
 enum class ProcessingAction { Convert, ConvertMove, Move, Disabled };
 
-// The seven persisted values. A default-constructed one holds the defaults,
-// what a missing file gives.
+// The persisted values. A default-constructed one holds the defaults, what a
+// missing file gives.
 struct Settings {
     Settings();
 
@@ -25,6 +25,8 @@ struct Settings {
     // None only after a file whose four action keys all read false.
     std::optional<ProcessingAction> Action;
     bool FirstRun;
+    // The note after each run; off, the warnings still show.
+    bool Notify;
 };
 
 // The ranges the interval field and the compression slider hold their values in.
@@ -57,7 +59,7 @@ std::string chooseSettingsPath(const std::string& executablePath,
 std::string locateSettings(const std::string& executablePath);
 
 // The settings an INI text holds, as loadSettings gives them, and their
-// ten keys written into it, as saveSettings writes them.
+// eleven keys written into it, as saveSettings writes them.
 Settings readSettings(const IniFile& ini);
 void writeSettings(const Settings& settings, IniFile& ini);
 
@@ -70,7 +72,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the ten keys, keeping everything else in the file. The file is
+// Writes the eleven keys, keeping everything else in the file. The file is
 // replaced as a whole or not at all; a symbolic link is followed, so the file
 // it leads to is replaced, and a missing folder is created. Throws
 // SettingsWriteError with the text "Unable to write to <path>" when it cannot

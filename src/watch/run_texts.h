@@ -4,6 +4,7 @@
 #include "watch/processing.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ std::string reasonText(int systemError, const std::string& detail);
 
 // Why a source was left where it is.
 std::string keptReason(const KeptSource& kept);
+
+// A size for people: "812 bytes", "230 KB", "71.4 MB", "1.2 GB" (1 KB = 1000 bytes).
+std::string sizeText(std::uint64_t bytes);
+
+// The note after a run that did something: how many screenshots were
+// converted or moved, where to, and the space saved; below it how many were
+// left where they are and why. Lines end in "\r\n".
+std::string runNoteText(settings::ProcessingAction action, const RunReport& report);
+
+// The log's lines about a run: one for the run, one for each source it left
+// where it is, and one for where it stopped.
+std::vector<std::string> runLogLines(settings::ProcessingAction action, const RunReport& report);
 
 // The warning after a run: the action's own text first, then the file or
 // folder at which the run stopped and why, then the sources it left where

@@ -4,6 +4,8 @@
 #include "watch/processing.h"
 #include "watch/run_texts.h"
 
+#include <algorithm>
+
 namespace vantrel::watch {
 
 using settings::ProcessingAction;
@@ -33,14 +35,20 @@ void WatchCycle::TimerTimer() {
 
 bool WatchCycle::runAction(ProcessingAction action) {
     if (!gameFolderValid(host_.utFolder())) {
-        reportFolderFailure(kUtFolderInvalidText);
+        reportFolderFailure(kUtFolderInvalidText, host_.utFolder());
         return false;
     }
     if (needsCopyFolder(action) && !copyFolderValid(host_.copyScreenshotsFolder())) {
-        reportFolderFailure(kCopyFolderInvalidText);
+        reportFolderFailure(kCopyFolderInvalidText, host_.copyScreenshotsFolder());
         return false;
     }
     const RunReport report = ProcessScreenshots(action, host_);
+    for (const std::string& line : runLogLines(action, report)) {
+        host_.logEvent(line);
+    }
+    if (report.handled > 0) {
+        host_.showRunNote(runNoteText(action, report), report.targetFolder);
+    }
     if (!report.completed()) {
         reportRunFailure(action, report);
         return false;
@@ -68,7 +76,10 @@ std::vector<KeptSource> WatchCycle::notToldYet(const std::vector<KeptSource>& ke
     return fresh;
 }
 
-void WatchCycle::reportFolderFailure(const char* text) {
+void WatchCycle::reportFolderFailure(const char* text, const std::string& folder) {
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    host_.logEvent(line + " (" + folder + ")");
     // The timer is stopped before the box, so no tick arrives while it is up.
     host_.stopTimer();
     host_.trayDelete();

@@ -35,7 +35,7 @@ public:
 private:
     // Runs `action`; false when the tick has ended with a report.
     bool runAction(settings::ProcessingAction action);
-    void reportFolderFailure(const char* text);
+    void reportFolderFailure(const char* text, const std::string& folder);
     void reportRunFailure(settings::ProcessingAction action, const RunReport& report);
     // The kept sources not told about yet, which are told about from now on.
     std::vector<KeptSource> notToldYet(const std::vector<KeptSource>& kept);

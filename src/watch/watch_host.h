@@ -30,6 +30,10 @@ public:
     virtual void showWindow() = 0;
     // A modal box with the caption "Warning", the information icon and OK.
     virtual void showWarning(const std::string& text) = 0;
+    // The note after a run that did something; clicking it opens `folder`.
+    virtual void showRunNote(const std::string& text, const std::string& folder) = 0;
+    // One line of the program's log.
+    virtual void logEvent(const std::string& event) const = 0;
 };
 
 } // namespace vantrel::watch

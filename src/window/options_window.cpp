@@ -1,5 +1,6 @@
 #include "window/options_window.h"
 
+#include "platform/event_log.h"
 #include "platform/game_process.h"
 #include "watch/folder_rules.h"
 #include "watch/processing.h"
@@ -25,6 +26,13 @@ constexpr char kCopyFolderQuestion[] =
 
 constexpr char kUtFolderTitle[] = "Select the Unreal tournament 2004 Folder";
 constexpr char kCopyFolderTitle[] = "Select the folder to save screenshots";
+
+constexpr char kNoteTitle[] = "Vantrel";
+constexpr char kSettingsFileName[] = "vantrel.ini";
+constexpr char kLogFileName[] = "vantrel.log";
+
+// The virtual-key code of the letter Q.
+constexpr std::uint32_t kVkQ = 'Q';
 
 constexpr char kCompressionHint[] = "Compression of jpg image, 0% best quality, 100% worst quality";
 
@@ -159,6 +167,12 @@ void TFrmVantrel::Exit1Click() {
     view_.terminate();
 }
 
+void TFrmVantrel::FormShortCut(std::uint32_t Key, bool Ctrl, bool& Handled) {
+    Handled = Ctrl && Key == kVkQ;
+    if (Handled)
+        Exit1Click();
+}
+
 void TFrmVantrel::TrackBarJpgCompressionChange() {
     showCompressionNumber();
 }
@@ -170,13 +184,13 @@ void TFrmVantrel::TrackBarJpgCompressionEnter() {
 
 void TFrmVantrel::ButBrowseUtFolderClick() {
     std::string path;
-    if (view_.browseForFolder(kUtFolderTitle, path))
+    if (view_.browseForFolder(kUtFolderTitle, utFolder(), path))
         view_.setText(Edit::EditUtFolder, path);
 }
 
 void TFrmVantrel::ButBrowseScreenshotsFolderLocationClick() {
     std::string path;
-    if (view_.browseForFolder(kCopyFolderTitle, path))
+    if (view_.browseForFolder(kCopyFolderTitle, copyScreenshotsFolder(), path))
         view_.setText(Edit::EditCopyScreenshotsFolder, path);
 }
 
@@ -273,6 +287,7 @@ void TFrmVantrel::LoadSettings() {
     for (const auto& [action, button] : kActionButtons)
         view_.setChecked(button, loaded.Action == action);
     FirstRun = loaded.FirstRun;
+    Notify = loaded.Notify;
 }
 
 void TFrmVantrel::SaveSettings() {
@@ -285,7 +300,27 @@ void TFrmVantrel::SaveSettings() {
     current.StartupMinimized = view_.checked(Check::ChkBoxStartupMinimized);
     current.Action = selectedAction();
     current.FirstRun = FirstRun;
+    current.Notify = Notify;
     settings::saveSettings(settingsFilePath(), current);
+}
+
+void TFrmVantrel::showRunNote(const std::string& text, const std::string& folder) {
+    if (!Notify || view_.windowShown())
+        return;
+    view_.showNote(kNoteTitle, text, folder);
+}
+
+void TFrmVantrel::logEvent(const std::string& event) const {
+    platform::logEvent(logFilePath(), event);
+}
+
+std::string TFrmVantrel::logFilePath() const {
+    std::string path = settingsFilePath();
+    // The log sits beside the settings file, wherever that is kept.
+    const std::string_view name = kSettingsFileName;
+    if (path.ends_with(name))
+        path.resize(path.size() - name.size());
+    return path + kLogFileName;
 }
 
 std::optional<ProcessingAction> TFrmVantrel::selectedAction() const {

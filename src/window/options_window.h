@@ -32,6 +32,9 @@ public:
     NotifyIconData TrayIconData;
     // Show the first-run notice at the next start.
     bool FirstRun = true;
+    // Show a note after each run that did something; kept in the settings file only, with
+    // no control of its own.
+    bool Notify = true;
     // The watch of the game's window that the timer drives; it holds GameWasRunning.
     watch::WatchCycle Watch{*this};
 
@@ -47,6 +50,10 @@ public:
     void ShowOptions1Click();
     void VisitOrlisk1Click();
     void Exit1Click();
+    // A key pressed while the window has the keyboard, as its virtual-key code (a letter
+    // as its capital), with whether Ctrl was held. Handled is set when the key was taken:
+    // Ctrl+Q ends the program as Exit does, on desktops without a tray too.
+    void FormShortCut(std::uint32_t Key, bool Ctrl, bool& Handled);
 
     void TrackBarJpgCompressionChange();
     void TrackBarJpgCompressionEnter();
@@ -80,6 +87,15 @@ public:
     // SaveSettings lets settings::SettingsWriteError pass.
     void LoadSettings();
     void SaveSettings();
+
+    // The note after a run that did something, with `text` saying what was done; clicking
+    // it opens `folder`, the one that holds the results. Nothing while Notify is off or the
+    // window is on the screen, where the user sees what happened.
+    void showRunNote(const std::string& text, const std::string& folder) override;
+    // One line of the log for `event` (see platform::logEvent): on Windows in vantrel.log
+    // beside the settings file.
+    void logEvent(const std::string& event) const override;
+    std::string logFilePath() const;
 
     // The action of the checked radio button; none when no button is checked.
     std::optional<settings::ProcessingAction> selectedAction() const;

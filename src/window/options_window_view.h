@@ -69,6 +69,8 @@ public:
     // Minimised into the taskbar, where the desktop has no notification area.
     virtual void minimizeWindow() = 0;
     virtual bool trayAvailable() const = 0;
+    // Whether the window is on the screen now: shown and not minimised.
+    virtual bool windowShown() const = 0;
     // The window itself takes the keyboard focus, from whichever control had it.
     virtual void focusWindow() = 0;
 
@@ -77,6 +79,11 @@ public:
     virtual void notifyIcon(NotifyIconMessage message, const NotifyIconData& data) = 0;
     // PopupMenu at the mouse pointer's place on the screen.
     virtual void popupMenuAtCursor() = 0;
+    // A short note with `title` and `text`: from the tray icon while it is up, else,
+    // where the platform has one, through the desktop's notification service; nothing
+    // where there is neither. Clicking the note opens `folder` in the file manager.
+    virtual void showNote(const std::string& title, const std::string& text,
+                          const std::string& folder) = 0;
 
     // Timer: enabling a running timer changes nothing; a new interval restarts a
     // running timer with the new period, the same interval changes nothing.
@@ -86,9 +93,11 @@ public:
     // A modal message box; "\r" in the text breaks the line. Gives the button
     // pressed (kIdOk, kIdYes, kIdNo, or kIdCancel when the box was closed otherwise).
     virtual int messageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
-    // The folder browser with `title`. True when the user confirmed a folder, whose
+    // The folder browser with `title`, opening at `startFolder` (where that is no folder,
+    // at the top of its tree, as with none). True when the user confirmed a folder, whose
     // full path is then in `path`; false, with `path` empty, when cancelled.
-    virtual bool browseForFolder(const std::string& title, std::string& path) = 0;
+    virtual bool browseForFolder(const std::string& title, const std::string& startFolder,
+                                 std::string& path) = 0;
     // Hands a web or mail address to the desktop; a failure is not reported.
     virtual void openAddress(const std::string& address) = 0;
     // Asks the message loop to end; the handler that asks finishes first.

@@ -59,11 +59,17 @@ TEST_F(InAStatusTray, PanelShowsTheTrayMenuAndExitSavesTheSettings) {
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
     EXPECT_TRUE(fromStatusTray("unregistered")) << "the icon stayed in the status tray";
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"firstrun", "0"},         {"UT 2004 Folder", "/games/ut2004"},
-        {"Timer", "700"},          {"Compression", "40"},
-        {"Minimized", "1"},        {"disable", "1"},
-        {"Screenshot Folder", ""}, {"Convert", "0"},
-        {"Convertmove", "0"},      {"move", "0"}};
+        {"firstrun", "0"},
+        {"UT 2004 Folder", "/games/ut2004"},
+        {"Timer", "700"},
+        {"Compression", "40"},
+        {"Minimized", "1"},
+        {"disable", "1"},
+        {"Screenshot Folder", ""},
+        {"Convert", "0"},
+        {"Convertmove", "0"},
+        {"move", "0"},
+        {"Notify", "1"}};
     EXPECT_EQ(settingsKeys(settingsFile()), expected);
 }
 

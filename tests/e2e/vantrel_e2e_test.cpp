@@ -83,11 +83,11 @@ TEST_F(VantrelOnADesktop, FirstStartShowsTheWindowAndTheFirstRunNotice) {
     vantrel.signal(SIGTERM);
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
     const auto keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 10U);
-    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"firstrun", "0"}));
+    ASSERT_EQ(keys.size(), 11U);
+    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"Notify", "1"}));
 }
 
-TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheTenKeys) {
+TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheElevenKeys) {
     startTray();
     // Keys the program writes are replaced where they stand; missing ones are added.
     writeSettings({{"firstrun", "0"},
@@ -107,11 +107,17 @@ TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheTenKeys) {
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
     EXPECT_TRUE(trayIcons().empty());
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"firstrun", "0"},         {"UT 2004 Folder", "/games/ut2004"},
-        {"Timer", "700"},          {"Compression", "40"},
-        {"Minimized", "1"},        {"disable", "1"},
-        {"Screenshot Folder", ""}, {"Convert", "0"},
-        {"Convertmove", "0"},      {"move", "0"}};
+        {"firstrun", "0"},
+        {"UT 2004 Folder", "/games/ut2004"},
+        {"Timer", "700"},
+        {"Compression", "40"},
+        {"Minimized", "1"},
+        {"disable", "1"},
+        {"Screenshot Folder", ""},
+        {"Convert", "0"},
+        {"Convertmove", "0"},
+        {"move", "0"},
+        {"Notify", "1"}};
     EXPECT_EQ(settingsKeys(settingsFile()), expected);
 }
 
@@ -199,9 +205,9 @@ TEST_F(VantrelOnADesktop, EngineBmpFilesAreConvertedPastADamagedOne) {
     ChildOptions gameOptions;
     gameOptions.environment = {{"DISPLAY", x_->display()}};
     gameOptions.pipeStdout = true;
-    ChildProcess& fakeGame = start(
-        {FAKE_UT2004, game.string(), "--shots", "2", "--size", "1366x768", "--seconds", "2"},
-        gameOptions);
+    ChildProcess& fakeGame =
+        start({FAKE_UT2004, game.string(), "--shots", "2", "--size", "1366x768", "--seconds", "2"},
+              gameOptions);
     ASSERT_EQ(fakeGame.readLine(kDeadline), "ready");
     for (const auto& bmp : filesWithExtension(shots, ".bmp")) {
         if (bmp.filename() != "Shot00000.bmp") {
@@ -335,7 +341,7 @@ TEST_F(VantrelOnADesktop, NoAtTheFolderQuestionEndsWithTheWindowShownNextTime) {
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
 
     const auto keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 10U);
+    ASSERT_EQ(keys.size(), 11U);
     EXPECT_EQ(keys[4], (std::pair<std::string, std::string>{"Minimized", "0"}))
         << "the folders do not fit the action: the next start shows the window";
 }
@@ -386,7 +392,7 @@ TEST_F(VantrelOnADesktop, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) 
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
 
     const auto keys = settingsKeys(userSettingsFile());
-    ASSERT_EQ(keys.size(), 10U);
+    ASSERT_EQ(keys.size(), 11U);
     EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"Minimized", "1"}));
     EXPECT_EQ(readText(settingsFile()), before);
 }

@@ -198,11 +198,11 @@ TEST_F(VantrelOnWindows, FirstStartShowsTheWindowAndTheFirstRunNotice) {
     pickFromTrayMenu(vantrel, *icon, 2);
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
     const Keys keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 10U);
-    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"firstrun", "0"}));
+    ASSERT_EQ(keys.size(), 11U);
+    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"Notify", "1"}));
 }
 
-TEST_F(VantrelOnWindows, ExitFromTheTrayMenuSavesTheTenKeys) {
+TEST_F(VantrelOnWindows, ExitFromTheTrayMenuSavesTheElevenKeys) {
     // Keys the program writes are replaced where they stand; missing ones are added.
     writeSettings({{"firstrun", "0"},
                    {"UT 2004 Folder", "C:\\Games\\UT2004"},
@@ -220,11 +220,17 @@ TEST_F(VantrelOnWindows, ExitFromTheTrayMenuSavesTheTenKeys) {
     pickFromTrayMenu(vantrel, *icon, 2);
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
     EXPECT_TRUE(awaitNoTrayIcon());
-    const Keys expected = {{"firstrun", "0"},         {"UT 2004 Folder", "C:\\Games\\UT2004"},
-                           {"Timer", "700"},          {"Compression", "40"},
-                           {"Minimized", "1"},        {"disable", "1"},
-                           {"Screenshot Folder", ""}, {"Convert", "0"},
-                           {"Convertmove", "0"},      {"move", "0"}};
+    const Keys expected = {{"firstrun", "0"},
+                           {"UT 2004 Folder", "C:\\Games\\UT2004"},
+                           {"Timer", "700"},
+                           {"Compression", "40"},
+                           {"Minimized", "1"},
+                           {"disable", "1"},
+                           {"Screenshot Folder", ""},
+                           {"Convert", "0"},
+                           {"Convertmove", "0"},
+                           {"move", "0"},
+                           {"Notify", "1"}};
     EXPECT_EQ(settingsKeys(settingsFile()), expected);
 }
 
@@ -360,7 +366,7 @@ TEST_F(VantrelOnWindows, YesAtTheFolderQuestionKeepsTheWindowAndNoEndsWithItShow
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
 
     const Keys keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 10U);
+    ASSERT_EQ(keys.size(), 11U);
     EXPECT_EQ(keys[4], (std::pair<std::string, std::string>{"Minimized", "0"}))
         << "the folders do not fit the action: the next start shows the window";
 }
@@ -424,7 +430,7 @@ TEST_F(VantrelOnWindows, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) {
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
 
     const Keys keys = settingsKeys(userFile);
-    ASSERT_EQ(keys.size(), 10U);
+    ASSERT_EQ(keys.size(), 11U);
     EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"Minimized", "1"}));
     EXPECT_EQ(readText(settingsFile()), before);
     SetFileAttributesW(settingsFile().c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -160,6 +160,7 @@ protected:
             {"move", "0"},
             {"disable", "0"},
             {"firstrun", "0"},
+            {"Notify", "1"},
         };
         EXPECT_EQ(settingsKeys(userSettings()), expected);
         struct stat file {};

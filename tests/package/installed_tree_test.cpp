@@ -133,6 +133,26 @@ TEST_P(InstalledTree, MetainfoIsValidAndNamesTheDesktopEntry) {
     EXPECT_NE(text.find("<screenshot type=\"default\">"), std::string::npos);
 }
 
+// Guards: a man page, desktop entry or metainfo left at an older version than the program
+// says it is, or a --version that needs a display.
+TEST_P(InstalledTree, ManPageDesktopEntryAndMetainfoNameTheProgramsVersion) {
+    const Install& install = GetParam();
+    const CommandResult version =
+        runCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                    (install / program()).string(), "--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.output;
+    EXPECT_EQ(version.output, "Vantrel " PROJECT_VERSION "\n");
+
+    const fs::path page = install / (std::string(INSTALL_MANDIR) + "/man1/vantrel.1.gz");
+    const CommandResult manPage = runCommand({"zcat", page.string()});
+    EXPECT_NE(manPage.output.find(".TH VANTREL 1 \"\" \"Vantrel " PROJECT_VERSION "\""),
+              std::string::npos)
+        << manPage.output.substr(0, 200);
+    EXPECT_EQ(desktopEntryKeys(install / desktopEntry())["X-Vantrel-Version"], PROJECT_VERSION);
+    EXPECT_NE(readText(install / metainfo()).find("<release version=\"" PROJECT_VERSION "\""),
+              std::string::npos);
+}
+
 // Guards: an icon in the wrong size's folder, which desktops scale badly or skip.
 TEST_P(InstalledTree, EveryIconHasTheSizeOfItsFolder) {
     const Install& install = GetParam();

@@ -68,6 +68,7 @@ TEST(LoadSettings, MissingOrGarbledFileGivesTheDefaults) {
         EXPECT_FALSE(s.StartupMinimized);
         EXPECT_EQ(s.Action, ProcessingAction::Disabled);
         EXPECT_TRUE(s.FirstRun);
+        EXPECT_TRUE(s.Notify);
     }
     EXPECT_EQ(readText(ini), std::string("\0\xff\xfe[[[==\n\x01", 10)) << "loading never writes";
 }
@@ -94,7 +95,7 @@ TEST(LoadSettings, ClampsIntervalAndCompressionLikeTheControls) {
     }
 }
 
-TEST(SaveSettings, FreshFileHoldsTheTenKeysInOrder) {
+TEST(SaveSettings, FreshFileHoldsTheElevenKeysInOrder) {
     TempDir folder;
     const fs::path ini = folder.path() / "vantrel.ini";
     Settings s;
@@ -105,6 +106,7 @@ TEST(SaveSettings, FreshFileHoldsTheTenKeysInOrder) {
     s.StartupMinimized = true;
     s.Action = ProcessingAction::ConvertMove;
     s.FirstRun = false;
+    s.Notify = false;
     saveSettings(ini.string(), s);
     EXPECT_EQ(readText(ini), "[Settings]\n"
                              "UT 2004 Folder=/home/player/ut2004\n"
@@ -116,7 +118,8 @@ TEST(SaveSettings, FreshFileHoldsTheTenKeysInOrder) {
                              "Convertmove=1\n"
                              "move=0\n"
                              "disable=0\n"
-                             "firstrun=0\n");
+                             "firstrun=0\n"
+                             "Notify=0\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << "no temporary file is left beside the settings";
 }
@@ -155,6 +158,7 @@ TEST(SaveSettings, RewritesKeysInPlaceAndKeepsEverythingElse) {
                              "move=0\n"
                              "disable=0\n"
                              "firstrun=1\n"
+                             "Notify=1\n"
                              "\n"
                              "[Other]\n"
                              "x=y\n");
@@ -166,6 +170,7 @@ TEST(SaveSettings, RoundTripsEveryValue) {
     for (const auto action :
          {std::optional(ProcessingAction::Convert), std::optional(ProcessingAction::Move),
           std::optional<ProcessingAction>()}) {
+        const bool notify = !action.has_value();
         Settings s;
         s.UtFolder = "/games/UT 2004/";
         s.CopyScreenshotsFolder = "/shots with spaces";
@@ -174,6 +179,7 @@ TEST(SaveSettings, RoundTripsEveryValue) {
         s.StartupMinimized = true;
         s.Action = action;
         s.FirstRun = false;
+        s.Notify = notify;
         saveSettings(ini.string(), s);
         const Settings back = loadSettings(ini.string());
         EXPECT_EQ(back.UtFolder, s.UtFolder);
@@ -183,8 +189,36 @@ TEST(SaveSettings, RoundTripsEveryValue) {
         EXPECT_EQ(back.StartupMinimized, s.StartupMinimized);
         EXPECT_EQ(back.Action, s.Action);
         EXPECT_EQ(back.FirstRun, s.FirstRun);
+        EXPECT_EQ(back.Notify, s.Notify);
     }
 }
+
+struct NotifyCase {
+    const char* name;
+    const char* keys; // lines of the "Settings" section
+    bool expected;
+};
+
+class NotifyKey : public testing::TestWithParam<NotifyCase> {
+protected:
+    TempDir folder;
+};
+
+TEST_P(NotifyKey, ReadsAsAFlagThatDefaultsToOn) {
+    const NotifyCase& c = GetParam();
+    const fs::path ini = folder.path() / "vantrel.ini";
+    writeText(ini, std::string("[Settings]\n") + c.keys);
+    EXPECT_EQ(loadSettings(ini.string()).Notify, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotifyKey,
+                         testing::Values(NotifyCase{"MissingKeyIsOn", "firstrun=0\n", true},
+                                         NotifyCase{"ZeroSilencesTheNotes", "Notify=0\n", false},
+                                         NotifyCase{"OneIsOn", "Notify=1\n", true},
+                                         NotifyCase{"LetterCaseDoesNotMatter", "NOTIFY=0\n", false},
+                                         NotifyCase{"UnreadableValueKeepsTheDefault",
+                                                    "Notify=off\n", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SaveSettings, UnwritablePlaceReportsThePathAndCreatesNothing) {
     TempDir folder;

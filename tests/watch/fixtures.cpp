@@ -229,6 +229,16 @@ bool ScriptedHost::gameWindowExists() {
     return present;
 }
 
+void ScriptedHost::showRunNote(const std::string& text, const std::string& folder) {
+    noteThread();
+    notes.emplace_back(text, folder);
+}
+
+void ScriptedHost::logEvent(const std::string& event) const {
+    noteThread();
+    logLines.push_back(event);
+}
+
 bool ScriptedHost::gameProcessRuns() {
     noteThread();
     const bool present = !processes.empty() && processes.front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/picture.h"
+#include "platform/file_system.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 #include "watch/processing.h"
@@ -57,6 +58,12 @@ image::Picture decodeJpeg(const Bytes& jpeg);
 // The mean absolute difference of two pictures of one size, per channel value.
 double meanDifference(const image::Picture& a, const image::Picture& b);
 
+// Whether a path the run gave names the file `expected`: the run spells paths
+// its own way (on Windows with "/" and as the user typed the folder).
+inline bool names(const std::string& given, const fs::path& expected) {
+    return platform::sameFile(given, expected.string());
+}
+
 // The names in a folder, sorted; empty when the folder does not exist.
 std::vector<std::string> namesIn(const fs::path& folder);
 
@@ -80,6 +87,9 @@ public:
     const WatchCycle* cycle = nullptr;
 
     mutable std::vector<std::string> calls;
+    // The notes after runs, each as its text and folder, and the log's lines.
+    std::vector<std::pair<std::string, std::string>> notes;
+    mutable std::vector<std::string> logLines;
     mutable int compressionReads = 0;
     // Set when any call came from another thread than the one that made the
     // host: the options window may only be used from its own.
@@ -96,6 +106,8 @@ public:
     void trayDelete() override;
     void showWindow() override;
     void showWarning(const std::string& text) override;
+    void showRunNote(const std::string& text, const std::string& folder) override;
+    void logEvent(const std::string& event) const override;
 
 private:
     void noteThread() const;

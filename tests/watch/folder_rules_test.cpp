@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,22 +86,26 @@ TEST(ScreenshotFolders, NativeGameAddsThePlayersOwnFolder) {
     const vantrel::test::ScopedEnv homeIs("HOME", home.string());
     const fs::path players = home / ".ut2004" / "Screenshots";
     fs::create_directories(players);
-    const std::string own = (folder.game / "ScreenShots").string();
+    const auto foldersAre = [&](const std::vector<fs::path>& expected) {
+        const std::vector<std::string> found = screenshotFolders(folder.game.string());
+        return found.size() == expected.size() &&
+               std::equal(found.begin(), found.end(), expected.begin(), names);
+    };
 
     // The Windows game keeps them in its own folder only.
-    EXPECT_EQ(screenshotFolders(folder.game.string()), std::vector<std::string>{own});
+    EXPECT_TRUE(foldersAre({folder.shots}));
 
     fs::remove(folder.game / "System" / "UT2004.exe");
     writeBytes(folder.game / "System" / "UT2004", {'E', 'L', 'F'});
     if (!platform::nativeGameBuildsRunHere()) {
-        EXPECT_EQ(screenshotFolders(folder.game.string()), std::vector<std::string>{own});
+        EXPECT_TRUE(foldersAre({folder.shots}));
         return;
     }
     // Found whatever the letter case.
-    EXPECT_EQ(screenshotFolders(folder.game.string()),
-              (std::vector<std::string>{players.string(), own}));
+    EXPECT_TRUE(foldersAre({players, folder.shots}));
+    EXPECT_EQ(screenshotFolders(folder.game.string()).front(), players.string());
     fs::remove_all(home / ".ut2004");
-    EXPECT_EQ(screenshotFolders(folder.game.string()), std::vector<std::string>{own});
+    EXPECT_TRUE(foldersAre({folder.shots}));
 }
 
 TEST(CopyFolder, ValidOnlyForAnExistingDirectory) {

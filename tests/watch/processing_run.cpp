@@ -44,6 +44,8 @@ public:
     void trayDelete() override {}
     void showWindow() override {}
     void showWarning(const std::string&) override {}
+    void showRunNote(const std::string&, const std::string&) override {}
+    void logEvent(const std::string&) const override {}
 
 private:
     std::string ut_;

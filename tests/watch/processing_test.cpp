@@ -304,7 +304,7 @@ TEST_P(FaultInOneOfFive, SourceFaultIsPassedOverTargetFaultStopsTheRun) {
         EXPECT_TRUE(report.kept.empty());
     } else {
         ASSERT_EQ(report.kept.size(), 1u);
-        EXPECT_EQ(fs::path(report.kept[0].path), faulty);
+        EXPECT_TRUE(names(report.kept[0].path, faulty)) << report.kept[0].path;
         EXPECT_EQ(report.kept[0].because, KeptBecause::Unreadable);
         EXPECT_TRUE(report.kept[0].systemError != 0 || !report.kept[0].detail.empty());
         EXPECT_EQ(report.handled, 4u);

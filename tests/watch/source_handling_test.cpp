@@ -192,7 +192,7 @@ TEST_P(SourceChangedWhileHandled, SourceStaysTargetIsTakenBackAndRunGoesOn) {
     EXPECT_EQ(report.handled, 0u);
     ASSERT_EQ(report.kept.size(), 1u);
     EXPECT_EQ(report.kept[0].because, KeptBecause::Changed);
-    EXPECT_EQ(fs::path(report.kept[0].path), source);
+    EXPECT_TRUE(names(report.kept[0].path, source)) << report.kept[0].path;
     EXPECT_EQ(host.calls, busyThenIdle(c.action));
     EXPECT_EQ(readBytes(source), after);
     std::map<std::string, std::string> now = folderContents(target.parent_path());
@@ -297,7 +297,7 @@ TEST_P(TargetGoneWhileHandled, SourceStaysAndTheRunSaysSo) {
     RunReport report;
     {
         ScopedRunStepHook runStep([&](RunStep step, const std::string& path) {
-            if (step != RunStep::SourceRemoving || fs::path(path) != source) {
+            if (step != RunStep::SourceRemoving || !names(path, source)) {
                 return;
             }
             fs::remove(target);
@@ -311,7 +311,7 @@ TEST_P(TargetGoneWhileHandled, SourceStaysAndTheRunSaysSo) {
     EXPECT_TRUE(report.completed());
     EXPECT_EQ(readBytes(source), bmp);
     ASSERT_EQ(report.kept.size(), 1u);
-    EXPECT_EQ(fs::path(report.kept[0].path), source);
+    EXPECT_TRUE(names(report.kept[0].path, source)) << report.kept[0].path;
     EXPECT_EQ(report.kept[0].because, KeptBecause::TargetGone);
     // The other screenshot is handled as usual.
     EXPECT_EQ(report.handled, 1u);

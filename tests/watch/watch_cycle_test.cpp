@@ -336,8 +336,7 @@ TEST(RunFailure, WarningNamesTheFileAndTheReason) {
     cycle.TimerTimer();
 
     const std::string expected = std::string("warning (flag clear): ") + kMoveFailure + "\r\r" +
-                                 (folder.shots / "shot.bmp").string() +
-                                 ": it is the screenshot itself";
+                                 host.copy + "/shot.bmp: it is the screenshot itself";
     EXPECT_EQ(host.calls.back(), expected);
     EXPECT_FALSE(cycle.GameWasRunning);
     EXPECT_TRUE(fs::exists(folder.shots / "shot.bmp"));

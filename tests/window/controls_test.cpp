@@ -60,6 +60,8 @@ TEST_P(Browse, ShowsItsTitleAndSetsItsEditOnlyWhenAFolderIsChosen) {
     (form.*c.handler)();
 
     EXPECT_EQ(view.calls, std::vector<std::string>{std::string("browse ") + c.title});
+    // The browser opens at the folder already chosen.
+    EXPECT_EQ(view.browseStarts, std::vector<std::string>{c.before});
     EXPECT_EQ(view.edits[c.edit], c.after);
     EXPECT_EQ(view.edits[other], "untouched");
 }

@@ -90,8 +90,15 @@ int ScriptedView::messageBox(const std::string& text, const std::string& caption
     return answer;
 }
 
-bool ScriptedView::browseForFolder(const std::string& title, std::string& path) {
+void ScriptedView::showNote(const std::string& title, const std::string& text,
+                            const std::string& folder) {
+    calls.push_back("note " + title + ": " + text + " -> " + folder);
+}
+
+bool ScriptedView::browseForFolder(const std::string& title, const std::string& startFolder,
+                                   std::string& path) {
     calls.push_back("browse " + title);
+    browseStarts.push_back(startFolder);
     path = chosenFolder.value_or("");
     return chosenFolder.has_value();
 }

@@ -57,6 +57,8 @@ public:
     std::deque<int> answers;
     // What the folder browser gives: a path, or nothing when it is cancelled.
     std::optional<std::string> chosenFolder;
+    // The folder each browser opened at, in turn.
+    std::vector<std::string> browseStarts;
     // The game window's presence at each successive look.
     std::deque<bool> gameWindows;
     // The game process's presence at each successive look, and the
@@ -81,13 +83,17 @@ public:
     void hideWindow() override;
     void minimizeWindow() override;
     bool trayAvailable() const override { return tray; }
+    bool windowShown() const override { return visible && !minimized; }
     void focusWindow() override { calls.push_back("focus window"); }
     void notifyIcon(NotifyIconMessage message, const NotifyIconData& data) override;
     void popupMenuAtCursor() override { calls.push_back("popup menu"); }
+    void showNote(const std::string& title, const std::string& text,
+                  const std::string& folder) override;
     void setTimerEnabled(bool enabled) override;
     void setTimerInterval(int milliseconds) override;
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    bool browseForFolder(const std::string& title, std::string& path) override;
+    bool browseForFolder(const std::string& title, const std::string& startFolder,
+                         std::string& path) override;
     void openAddress(const std::string& address) override;
     void terminate() override;
     std::string executablePath() const override { return executable; }

@@ -186,6 +186,42 @@ INSTANTIATE_TEST_SUITE_P(Actions, ActionButton,
                          testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove,
                                          ProcessingAction::Move, ProcessingAction::Disabled));
 
+struct NotifyCase {
+    const char* name;
+    std::string lines; // of the settings file's [Settings] section
+    bool loaded;
+    std::string saved;
+};
+
+void PrintTo(const NotifyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NotifySetting : public testing::TestWithParam<NotifyCase> {};
+
+// No control shows it: the value read at the start is the one written at the end.
+TEST_P(NotifySetting, IsKeptFromTheStartToTheEnd) {
+    const NotifyCase& c = GetParam();
+    Desk desk;
+    desk.writeSettings(c.lines + "firstrun=0\r\n");
+    ScriptedView view;
+    view.executable = desk.executable;
+    TFrmVantrel form(view);
+    form.Notify = !c.loaded;
+    form.FormCreate();
+    EXPECT_EQ(form.Notify, c.loaded);
+
+    form.FormDestroy();
+    EXPECT_EQ(desk.savedValue("Notify"), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotifySetting,
+                         testing::Values(NotifyCase{"SilencedStaysSilenced", "Notify=0\r\n", false,
+                                                    "0"},
+                                         NotifyCase{"OnStaysOn", "Notify=1\r\n", true, "1"},
+                                         NotifyCase{"MissingKeyIsWrittenAsOn", "", true, "1"}),
+                         caseName<NotifyCase>);
+
 TEST(SaveFile, KeepsOtherSectionsAndKeys) {
     Desk desk;
     vantrel::test::writeText(desk.settingsFile,

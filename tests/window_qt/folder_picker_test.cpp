@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,8 @@ private slots:
     void cancelKeepsTheEdit();
     void realDialogAnswered_data();
     void realDialogAnswered();
+    void dialogOpensAtTheFolderAlreadyChosen_data();
+    void dialogOpensAtTheFolderAlreadyChosen();
 };
 
 void FolderPickerTest::buttonShowsItsDialogAndSetsItsEdit_data() {
@@ -109,7 +112,7 @@ void FolderPickerTest::cancelKeepsTheEdit() {
     QCOMPARE(target->text(), before);
 
     QString path = "unchanged";
-    QVERIFY(!vantrel::window::qt::BrowseForFolder(&window, "title", path));
+    QVERIFY(!vantrel::window::qt::BrowseForFolder(&window, "title", QString(), path));
     QCOMPARE(path, QString());
 }
 
@@ -148,9 +151,62 @@ void FolderPickerTest::realDialogAnswered() {
     answer.start(10);
 
     QString path = "unchanged";
-    QCOMPARE(vantrel::window::qt::BrowseForFolder(&window, "Pick one", path), confirm);
+    QCOMPARE(vantrel::window::qt::BrowseForFolder(&window, "Pick one", QString(), path), confirm);
     QCOMPARE(answeredTitle, QStringLiteral("Pick one"));
     QCOMPARE(path, confirm ? game : QString());
+}
+
+void FolderPickerTest::dialogOpensAtTheFolderAlreadyChosen_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("held"); // below the test's folder; "-" for an empty edit
+    QTest::addColumn<QString>("opensAt");
+
+    QTest::newRow("game folder") << "ButBrowseUtFolder"
+                                 << "EditUtFolder"
+                                 << "UT2004"
+                                 << "UT2004";
+    QTest::newRow("copy-to folder, a name beyond ASCII")
+        << "ButBrowseScreenshotsFolderLocation"
+        << "EditCopyScreenshotsFolder" << QString::fromUtf8("Sch\xc3\xbcsse")
+        << QString::fromUtf8("Sch\xc3\xbcsse");
+    QTest::newRow("a folder that is gone opens at the root") << "ButBrowseUtFolder"
+                                                             << "EditUtFolder"
+                                                             << "gone"
+                                                             << "/";
+    QTest::newRow("a file opens at the root") << "ButBrowseScreenshotsFolderLocation"
+                                              << "EditCopyScreenshotsFolder"
+                                              << "file"
+                                              << "/";
+    QTest::newRow("an empty edit opens at the root") << "ButBrowseUtFolder"
+                                                     << "EditUtFolder"
+                                                     << "-"
+                                                     << "/";
+}
+
+void FolderPickerTest::dialogOpensAtTheFolderAlreadyChosen() {
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, held);
+    QFETCH(QString, opensAt);
+
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("UT2004")));
+    QVERIFY(QDir(folder.path()).mkdir(QString::fromUtf8("Sch\xc3\xbcsse")));
+    QFile file(folder.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    OptionsWindowQt window;
+    window.findChild<QLineEdit*>(edit)->setText(held == "-" ? QString() : folder.filePath(held));
+    QString shownAt;
+    vantrel::window::qt::setFolderDialogRunner([&](QFileDialog& dialog) -> std::optional<QString> {
+        shownAt = dialog.directory().absolutePath();
+        return std::nullopt;
+    });
+    window.findChild<QPushButton*>(button)->click();
+
+    QCOMPARE(shownAt, opensAt == "/" ? QDir::rootPath() : folder.filePath(opensAt));
 }
 
 QTEST_MAIN(FolderPickerTest)

@@ -105,6 +105,8 @@ private slots:
     void menuItemsReachTheWindow_data();
     void menuItemsReachTheWindow();
     void timerDrivesTheWatchCycle();
+    void ctrlQEndsTheProgramAsExitDoes_data();
+    void ctrlQEndsTheProgramAsExitDoes();
 
 private:
     // The settings file beside the window's executable, with the given [Settings] lines.
@@ -505,6 +507,52 @@ void OptionsWindowQtTest::timerDrivesTheWatchCycle() {
     QVERIFY(window_->isVisible());
     QCOMPARE(shownIcon(), Icon::None);
     QVERIFY(!window_->logic().Watch.GameWasRunning);
+}
+
+void OptionsWindowQtTest::ctrlQEndsTheProgramAsExitDoes_data() {
+    QTest::addColumn<QString>("control"); // the one with the keyboard
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("on the window") << "FrmVantrel" << int(Qt::ControlModifier) << true;
+    QTest::newRow("in a folder's edit") << "EditUtFolder" << int(Qt::ControlModifier) << true;
+    QTest::newRow("in the interval's field")
+        << "SpinEditTimerInterVal" << int(Qt::ControlModifier) << true;
+    QTest::newRow("on a radio button") << "RadButDisabled" << int(Qt::ControlModifier) << true;
+    QTest::newRow("on the slider") << "TrackBarJpgCompression" << int(Qt::ControlModifier) << true;
+    QTest::newRow("Q alone is only a key") << "FrmVantrel" << int(Qt::NoModifier) << false;
+    QTest::newRow("Alt+Q is not the quit key") << "EditUtFolder" << int(Qt::AltModifier) << false;
+}
+
+void OptionsWindowQtTest::ctrlQEndsTheProgramAsExitDoes() {
+    QFETCH(QString, control);
+    QFETCH(int, modifiers);
+    QFETCH(bool, ends);
+    selectAction(QStringLiteral("disable"), false, {});
+    create();
+    QVERIFY(window_->isVisible());
+    window_->SpinEditTimerInterVal->setValue(1234);
+    QWidget* target =
+        control == window_->objectName() ? window_.get() : window_->findChild<QWidget*>(control);
+    QVERIFY(target);
+    // The field's own line edit takes the keys.
+    if (auto* edit = target->findChild<QLineEdit*>())
+        target = edit;
+
+    QTest::keyClick(target, Qt::Key_Q, Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(window_->Terminated(), ends);
+    if (!ends) {
+        // Nothing was saved: the file is as the test wrote it.
+        QCOMPARE(settingsValue(QStringLiteral("Timer")), QStringLiteral("<no key>"));
+        QVERIFY(window_->isVisible());
+        return;
+    }
+    QCOMPARE(shownIcon(), Icon::None);
+    // What the entry does once the loop has ended: the settings are saved.
+    window_->logic().FormDestroy();
+    QCOMPARE(settingsValue(QStringLiteral("Timer")), QStringLiteral("1234"));
+    QCOMPARE(settingsValue(QStringLiteral("Notify")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(OptionsWindowQtTest)

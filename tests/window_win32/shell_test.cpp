@@ -164,6 +164,8 @@ struct BrowserAnswer {
     std::wstring folder;
     std::string title;
     bool seen = false;
+    // Confirms the folder the browser opened at, with none picked.
+    bool confirmAsOpened = false;
 };
 BrowserAnswer* answer = nullptr;
 
@@ -181,6 +183,10 @@ void CALLBACK answerBrowser(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     answer->seen = true;
     EnumChildWindows(browser, noteTitle, 0);
+    if (answer->confirmAsOpened) {
+        PostMessageW(browser, WM_COMMAND, IDOK, 0);
+        return;
+    }
     if (answer->folder.empty()) {
         PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
         return;
@@ -237,6 +243,27 @@ TEST_F(FolderBrowser, CancellingKeepsTheEditsText) {
     ASSERT_TRUE(given.seen) << "no folder browser came up";
     EXPECT_EQ(given.title, "Select the folder to save screenshots");
     EXPECT_EQ(view().text(Edit::EditCopyScreenshotsFolder), "C:\\Shots");
+}
+
+TEST_F(FolderBrowser, OpensAtTheFolderAlreadyChosen) {
+    const fs::path held =
+        fs::path(L"C:\\vantrel-start-" + std::to_wstring(GetCurrentProcessId())) / L"Sch\u00fcsse";
+    fs::create_directories(held);
+    struct Removed {
+        fs::path folder;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed{held.parent_path()};
+    view().setText(Edit::EditCopyScreenshotsFolder, vantrel::test::utf8(held));
+
+    BrowserAnswer given;
+    given.confirmAsOpened = true;
+    browse(Component::ButBrowseScreenshotsFolderLocation, given);
+    ASSERT_TRUE(given.seen) << "no folder browser came up";
+    // Confirmed as it opened, the browser gives the folder it had selected.
+    EXPECT_EQ(platform::toWide(view().text(Edit::EditCopyScreenshotsFolder)), held.wstring());
 }
 
 // --- DPI -----------------------------------------------------------------------------

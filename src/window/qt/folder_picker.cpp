@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -26,8 +27,12 @@ void setFolderDialogRunner(FolderDialogRunner runner) {
     folderDialogRunner() = std::move(runner);
 }
 
-bool BrowseForFolder(QWidget* owner, const QString& title, QString& path) {
-    QFileDialog dialog(owner, title, QDir::rootPath());
+bool BrowseForFolder(QWidget* owner, const QString& title, const QString& startFolder,
+                     QString& path) {
+    const QFileInfo start(startFolder);
+    QFileDialog dialog(owner, title,
+                       !startFolder.isEmpty() && start.isDir() ? start.absoluteFilePath()
+                                                               : QDir::rootPath());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,6 +1,7 @@
 #include "window/qt/options_window_qt.h"
 
 #include "window/build_config.h"
+#include "window/qt/desktop_notes.h"
 #include "window/qt/folder_picker.h"
 #include "window/qt/hint_status_bar.h"
 #include "window/qt/icon_image.h"
@@ -20,6 +21,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +32,7 @@
 #include <QUrl>
 
 #include <iterator>
+#include <utility>
 
 // The icons are compiled into this static library; a reference from the window keeps the
 // linker from dropping them. Outside any namespace, as Q_INIT_RESOURCE requires.
@@ -295,6 +298,11 @@ bool OptionsWindowQt::eventFilter(QObject* watched, QEvent* event) {
         if (const MouseMoveHandler handler = mouseMoveHandlers_.value(watched))
             (logic_.*handler)();
         break;
+    case QEvent::KeyPress:
+        // Whichever control has the keyboard: the window's keys are for the window.
+        if (shortCut(*static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
     case QEvent::ChildPolished: {
         // Controls may add inner widgets of their own later on.
         auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
@@ -319,6 +327,13 @@ void OptionsWindowQt::wireEvents() {
                 if (window == formHandle() && message == kTrayCallbackMessage)
                     logic_.WMTrayIcon(wParam, lParam);
             });
+    desktopNotes_ = new DesktopNotes(this);
+    connect(desktopNotes_, &DesktopNotes::clicked, this, [this] { openNoteFolder(); });
+    connect(&notifyArea_->systemTrayIcon(), &QSystemTrayIcon::messageClicked, this, [this] {
+        // Only a balloon of ours: a status tray would report the actions of other notes too.
+        if (std::exchange(balloonUp_, false))
+            openNoteFolder();
+    });
     connect(Timer, &QTimer::timeout, this, [this] { logic_.TimerTimer(); });
     connect(ShowOptions1, &QAction::triggered, this, [this] { logic_.ShowOptions1Click(); });
     connect(VisitOrlisk1, &QAction::triggered, this, [this] { logic_.VisitOrlisk1Click(); });
@@ -363,6 +378,27 @@ void OptionsWindowQt::closeEvent(QCloseEvent* event) {
     // Closing never ends the program (FormClose leaves caNone); the window stays as
     // the handler left it.
     event->ignore();
+}
+
+void OptionsWindowQt::keyPressEvent(QKeyEvent* event) {
+    if (!shortCut(*event))
+        QWidget::keyPressEvent(event);
+}
+
+bool OptionsWindowQt::shortCut(const QKeyEvent& event) {
+    // Qt's codes of the letters and digits are the virtual-key codes the logic takes.
+    const int key = event.key();
+    const bool plain =
+        (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    bool Handled = false;
+    logic_.FormShortCut(plain ? static_cast<std::uint32_t>(key) : 0,
+                        event.modifiers().testFlag(Qt::ControlModifier), Handled);
+    return Handled;
+}
+
+void OptionsWindowQt::openNoteFolder() {
+    if (!noteFolder_.isEmpty())
+        openUrl(QUrl::fromLocalFile(noteFolder_));
 }
 
 void OptionsWindowQt::setTrayAvailability(std::function<bool()> available) {
@@ -480,6 +516,10 @@ bool OptionsWindowQt::trayAvailable() const {
     return trayAvailable_ ? trayAvailable_() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+bool OptionsWindowQt::windowShown() const {
+    return isVisible() && !isMinimized();
+}
+
 void OptionsWindowQt::focusWindow() {
     setFocus(Qt::OtherFocusReason);
 }
@@ -493,6 +533,26 @@ void OptionsWindowQt::popupMenuAtCursor() {
     // itself) leaves it where it is.
     if (!PopupMenu->isVisible())
         PopupMenu->popup(QCursor::pos());
+}
+
+void OptionsWindowQt::showNote(const std::string& title, const std::string& text,
+                               const std::string& folder) {
+    noteFolder_ = QString::fromStdString(folder);
+    const QString heading = QString::fromStdString(title);
+    const QString body = QString::fromStdString(text);
+    // The desktop's notification service, wherever there is one: Qt's own message from a
+    // status tray goes there too, but without the action that makes a click reach the
+    // program.
+    if (desktopNotes_->available()) {
+        desktopNotes_->notify(heading, body);
+        return;
+    }
+    // Else the balloon that Qt draws beside the icon in an X11 tray; without a tray it
+    // would have no icon to point at.
+    if (notifyArea_->isIconUp() && trayAvailable()) {
+        balloonUp_ = true;
+        notifyArea_->systemTrayIcon().showMessage(heading, body, QSystemTrayIcon::Information);
+    }
 }
 
 void OptionsWindowQt::setTimerEnabled(bool enabled) {
@@ -513,15 +573,20 @@ int OptionsWindowQt::messageBox(const std::string& text, const std::string& capt
     return qt::messageBox(this, text, caption, flags);
 }
 
-bool OptionsWindowQt::browseForFolder(const std::string& title, std::string& path) {
+bool OptionsWindowQt::browseForFolder(const std::string& title, const std::string& startFolder,
+                                      std::string& path) {
     QString chosen;
-    const bool confirmed = BrowseForFolder(this, QString::fromStdString(title), chosen);
+    const bool confirmed = BrowseForFolder(this, QString::fromStdString(title),
+                                           QString::fromStdString(startFolder), chosen);
     path = chosen.toStdString();
     return confirmed;
 }
 
 void OptionsWindowQt::openAddress(const std::string& address) {
-    const QUrl url(QString::fromStdString(address));
+    openUrl(QUrl(QString::fromStdString(address)));
+}
+
+void OptionsWindowQt::openUrl(const QUrl& url) {
     if (urlOpener_)
         urlOpener_(url);
     else

@@ -16,15 +16,18 @@
 class QAction;
 class QCheckBox;
 class QCloseEvent;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
+class QUrl;
 
 namespace vantrel::window::qt {
 
+class DesktopNotes;
 class HintStatusBar;
 class IconImage;
 class NotifyArea;
@@ -92,15 +95,18 @@ public:
     bool Terminated() const { return terminated_; }
 
     const NotifyArea& notifyArea() const { return *notifyArea_; }
+    DesktopNotes& desktopNotes() const { return *desktopNotes_; }
     // Whether the desktop has a notification area; by default Qt's answer at each use.
     void setTrayAvailability(std::function<bool()> available);
     // The settings file sits beside this path; by default the running executable's.
     void setExecutablePath(const QString& path) { executablePath_ = path; }
-    // Where the links' and the tray menu's addresses go; by default to the desktop.
+    // Where the links' and the tray menu's addresses, and the folder of a clicked note, go;
+    // by default to the desktop.
     void setUrlOpener(const LinkLabel::UrlOpener& opener);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -117,6 +123,11 @@ private:
     QLineEdit* editOf(Edit edit) const;
     void minimizeToTaskbar();
     void bringToFront();
+    // Hands a key to the logic; true when it was taken.
+    bool shortCut(const QKeyEvent& event);
+    void openNoteFolder();
+    // An address or a folder, through the opener that setUrlOpener set.
+    void openUrl(const QUrl& url);
 
     std::string text(Edit edit) const override;
     void setText(Edit edit, const std::string& text) override;
@@ -133,13 +144,17 @@ private:
     void hideWindow() override;
     void minimizeWindow() override;
     bool trayAvailable() const override;
+    bool windowShown() const override;
     void focusWindow() override;
     void notifyIcon(NotifyIconMessage message, const NotifyIconData& iconData) override;
     void popupMenuAtCursor() override;
+    void showNote(const std::string& title, const std::string& text,
+                  const std::string& folder) override;
     void setTimerEnabled(bool enabled) override;
     void setTimerInterval(int milliseconds) override;
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    bool browseForFolder(const std::string& title, std::string& path) override;
+    bool browseForFolder(const std::string& title, const std::string& startFolder,
+                         std::string& path) override;
     void openAddress(const std::string& address) override;
     void terminate() override;
     std::string executablePath() const override;
@@ -149,6 +164,11 @@ private:
     TFrmVantrel logic_{*this};
     QHash<const QObject*, MouseMoveHandler> mouseMoveHandlers_;
     NotifyArea* notifyArea_ = nullptr;
+    DesktopNotes* desktopNotes_ = nullptr;
+    // The folder the last note opens when clicked; a balloon of the tray icon's own that
+    // has not been clicked yet.
+    QString noteFolder_;
+    bool balloonUp_ = false;
     platform::GameWindowFinder gameWindows_;
     platform::GameProcessFinder gameProcesses_;
     std::function<bool()> trayAvailable_;

@@ -9,7 +9,19 @@
 
 namespace vantrel::window::win32 {
 
-bool BrowseForFolder(HWND owner, const std::string& title, std::string& path) {
+namespace {
+
+// Selects the start folder, whose UTF-16 path `data` points to, once the browser is up.
+int CALLBACK selectStart(HWND browser, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data != 0)
+        SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+
+} // namespace
+
+bool BrowseForFolder(HWND owner, const std::string& title, const std::string& startFolder,
+                     std::string& path) {
     std::array<wchar_t, MAX_PATH + 1> buffer{};
     bool chosen = false;
 
@@ -22,14 +34,20 @@ bool BrowseForFolder(HWND owner, const std::string& title, std::string& path) {
     SHGetSpecialFolderLocation(owner, CSIDL_DRIVES, &root);
 
     const std::wstring caption = platform::toWide(title);
+    const std::wstring start = platform::toWide(startFolder);
+    const DWORD startAttributes =
+        start.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(start.c_str());
+    const bool startIsFolder = startAttributes != INVALID_FILE_ATTRIBUTES &&
+                               (startAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     BROWSEINFOW description{};
     description.hwndOwner = owner;
     description.pidlRoot = root;
     description.pszDisplayName = nullptr;
     description.lpszTitle = caption.c_str();
     description.ulFlags = BIF_RETURNONLYFSDIRS;
-    description.lpfn = nullptr;
-    description.lParam = 0;
+    // The root stays the drives; the folder chosen before is selected within them.
+    description.lpfn = startIsFolder ? selectStart : nullptr;
+    description.lParam = startIsFolder ? reinterpret_cast<LPARAM>(start.c_str()) : 0;
     // The wide call: a folder named beyond the ANSI code page comes back as it is.
     if (LPITEMIDLIST item = SHBrowseForFolderW(&description)) {
         SHGetPathFromIDListW(item, buffer.data());

@@ -1,5 +1,8 @@
 #include "window/win32/notify_area.h"
 
+#include "platform/text_win32.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace vantrel::window::win32 {
@@ -20,6 +23,46 @@ NOTIFYICONDATAA platformRecord(const NotifyIconData& data, HICON icon) {
     static_assert(sizeof data.szTip <= sizeof record.szTip);
     std::memcpy(record.szTip, data.szTip.data(), sizeof data.szTip);
     return record;
+}
+
+namespace {
+
+// `text` as UTF-16 into a field of the record, cut so that its NUL fits; a cut never
+// splits a surrogate pair.
+template <std::size_t N> void putText(wchar_t (&field)[N], const std::string& text) {
+    const std::wstring wide = platform::toWide(text);
+    std::size_t length = std::min(wide.size(), N - 1);
+    if (length < wide.size() && length > 0 && wide[length - 1] >= 0xD800 &&
+        wide[length - 1] <= 0xDBFF)
+        --length;
+    std::copy_n(wide.data(), length, field);
+    field[length] = L'\0';
+}
+
+} // namespace
+
+NOTIFYICONDATAW balloonRecord(const NotifyIconData& data, const std::string& title,
+                              const std::string& text) {
+    NOTIFYICONDATAW record{};
+    record.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    record.hWnd = static_cast<HWND>(data.hWnd);
+    record.uID = data.uID;
+    record.uFlags = NIF_INFO;
+    putText(record.szInfoTitle, title);
+    putText(record.szInfo, text);
+    record.dwInfoFlags = NIIF_INFO;
+    // Ignored since Vista, which shows a note for as long as the system's settings say.
+    record.uTimeout = 10000;
+    return record;
+}
+
+bool NotifyArea::showBalloon(const std::string& title, const std::string& text) {
+    if (!shown_)
+        return false;
+    NOTIFYICONDATAW record = balloonRecord(*shown_, title, text);
+    if (balloonCall_)
+        return balloonCall_(record);
+    return Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
 }
 
 bool NotifyArea::notifyIcon(NotifyIconMessage message, const NotifyIconData& data) {

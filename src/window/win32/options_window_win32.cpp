@@ -427,6 +427,10 @@ LRESULT OptionsWindowWin32::windowMessage(UINT message, WPARAM wParam, LPARAM lP
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_KEYDOWN:
+        if (shortCut(wParam))
+            return 0;
+        break;
     case WM_ENDSESSION:
         // The session ends: the program ends as Exit does, and the settings are saved
         // before the system ends the process.
@@ -437,6 +441,11 @@ LRESULT OptionsWindowWin32::windowMessage(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     default:
         break;
+    }
+    if (message == kTrayCallbackMessage && lParam == NIN_BALLOONUSERCLICK) {
+        if (!noteFolder_.empty())
+            openWith(noteFolder_, SW_SHOWNORMAL);
+        return 0;
     }
     if (message == kTrayCallbackMessage) {
         logic_.WMTrayIcon(static_cast<std::uint32_t>(wParam), static_cast<std::uint32_t>(lParam));
@@ -530,6 +539,12 @@ void OptionsWindowWin32::updateRadioTabStops() {
     }
 }
 
+bool OptionsWindowWin32::shortCut(WPARAM key) {
+    bool Handled = false;
+    logic_.FormShortCut(static_cast<std::uint32_t>(key), GetKeyState(VK_CONTROL) < 0, Handled);
+    return Handled;
+}
+
 void OptionsWindowWin32::openWith(const std::string& address, int showCommand) {
     if (addressOpener_)
         addressOpener_(address, showCommand);
@@ -550,6 +565,9 @@ LRESULT CALLBACK OptionsWindowWin32::componentProc(HWND window, UINT message, WP
 LRESULT OptionsWindowWin32::componentMessage(Component component, HWND window, UINT message,
                                              WPARAM wParam, LPARAM lParam) {
     const Kind kind = placementOf(component).kind;
+    // The control that has the keyboard: the window's keys are for the window.
+    if (message == WM_KEYDOWN && shortCut(wParam))
+        return 0;
     if (message == WM_MOUSEMOVE) {
         // Only the control under the pointer reacts; its parent does not.
         if (const MouseMoveHandler handler = mouseMoveHandlerOf(component))
@@ -720,6 +738,10 @@ bool OptionsWindowWin32::trayAvailable() const {
     return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
 }
 
+bool OptionsWindowWin32::windowShown() const {
+    return IsWindowVisible(window_) != FALSE && IsIconic(window_) == FALSE;
+}
+
 void OptionsWindowWin32::focusWindow() {
     SetFocus(window_);
 }
@@ -737,6 +759,13 @@ void OptionsWindowWin32::popupMenuAtCursor() {
     TrackPopupMenu(PopupMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
     // Lets the shell see the menu gone before the next click on the icon.
     PostMessageW(window_, WM_NULL, 0, 0);
+}
+
+void OptionsWindowWin32::showNote(const std::string& title, const std::string& text,
+                                  const std::string& folder) {
+    // Only on the icon that is up: with the window shown instead, no balloon.
+    if (notifyArea_.showBalloon(title, text))
+        noteFolder_ = folder;
 }
 
 void OptionsWindowWin32::setTimerEnabled(bool enabled) {
@@ -766,8 +795,9 @@ int OptionsWindowWin32::messageBox(const std::string& text, const std::string& c
     return win32::messageBox(window_, text, caption, flags);
 }
 
-bool OptionsWindowWin32::browseForFolder(const std::string& title, std::string& path) {
-    return BrowseForFolder(window_, title, path);
+bool OptionsWindowWin32::browseForFolder(const std::string& title, const std::string& startFolder,
+                                         std::string& path) {
+    return BrowseForFolder(window_, title, startFolder, path);
 }
 
 void OptionsWindowWin32::openAddress(const std::string& address) {

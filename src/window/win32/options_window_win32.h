@@ -45,6 +45,7 @@ public:
     bool timerRunning() const { return timerEnabled_ && timerInterval_ > 0; }
     int timerInterval() const { return timerInterval_; }
     const NotifyArea& notifyArea() const { return notifyArea_; }
+    NotifyArea& notifyArea() { return notifyArea_; }
 
     // Whether an end of the program has been asked for.
     bool Terminated() const { return terminated_; }
@@ -58,8 +59,9 @@ public:
     void setTrayAvailability(std::function<bool()> available);
     // The settings file sits beside this path; by default the running executable's.
     void setExecutablePath(std::string path) { executablePath_ = std::move(path); }
-    // Opens an address with the shell's show command for its window: the links ask for
-    // SW_SHOWMAXIMIZED, the tray menu for SW_SHOWNORMAL. By default ShellExecuteW.
+    // Opens an address, or the folder of a clicked note, with the shell's show command for
+    // its window: the links ask for SW_SHOWMAXIMIZED, the tray menu and the note for
+    // SW_SHOWNORMAL. By default ShellExecuteW.
     using AddressOpener = std::function<void(const std::string& address, int showCommand)>;
     void setAddressOpener(AddressOpener opener);
 
@@ -87,6 +89,8 @@ private:
     void activated(bool active);
     void updateRadioTabStops();
     void openWith(const std::string& address, int showCommand);
+    // Hands a key press to the logic; true when it was taken.
+    bool shortCut(WPARAM key);
     HWND radioButtonOf(Check control) const;
     HWND editOf(Edit edit) const;
     HWND imageOf(watch::TrayIcon icon) const;
@@ -107,13 +111,17 @@ private:
     void hideWindow() override;
     void minimizeWindow() override;
     bool trayAvailable() const override;
+    bool windowShown() const override;
     void focusWindow() override;
     void notifyIcon(NotifyIconMessage message, const NotifyIconData& data) override;
     void popupMenuAtCursor() override;
+    void showNote(const std::string& title, const std::string& text,
+                  const std::string& folder) override;
     void setTimerEnabled(bool enabled) override;
     void setTimerInterval(int milliseconds) override;
     int messageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    bool browseForFolder(const std::string& title, std::string& path) override;
+    bool browseForFolder(const std::string& title, const std::string& startFolder,
+                         std::string& path) override;
     void openAddress(const std::string& address) override;
     void terminate() override;
     std::string executablePath() const override;
@@ -143,6 +151,8 @@ private:
     std::function<bool()> trayAvailable_;
     std::string executablePath_;
     AddressOpener addressOpener_;
+    // The folder the last note opens when clicked.
+    std::string noteFolder_;
     TFrmVantrel logic_{*this};
 };
 
