@@ -137,19 +137,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WindowsGameCommandLine,
     testing::Values(
         CommandLineCase{
-            "DriveZ",
-            [](const fs::path& game) { return onDriveZ(game / "System" / "UT2004.exe"); },
+            "DriveZ", [](const fs::path& game) { return onDriveZ(game / "System" / "UT2004.exe"); },
             anywhere, true},
-        CommandLineCase{"DriveZOtherLetterCase",
-                        [](const fs::path& game) {
-                            return onDriveZ(game) + "\\SYSTEM\\ut2004.EXE";
-                        },
-                        anywhere, true},
-        CommandLineCase{"LinuxPath",
-                        [](const fs::path& game) {
-                            return (game / "System" / "UT2004.exe").string();
-                        },
-                        anywhere, true},
+        CommandLineCase{
+            "DriveZOtherLetterCase",
+            [](const fs::path& game) { return onDriveZ(game) + "\\SYSTEM\\ut2004.EXE"; }, anywhere,
+            true},
+        CommandLineCase{
+            "LinuxPath",
+            [](const fs::path& game) { return (game / "System" / "UT2004.exe").string(); },
+            anywhere, true},
         CommandLineCase{"RelativeToTheWorkingFolder",
                         [](const fs::path&) { return std::string("UT2004.exe"); },
                         [](const fs::path& game) { return game / "System"; }, true},
@@ -160,9 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         anywhere, false},
         CommandLineCase{"OtherProgramOfTheFolder",
-                        [](const fs::path& game) {
-                            return onDriveZ(game / "System" / "UCC.exe");
-                        },
+                        [](const fs::path& game) { return onDriveZ(game / "System" / "UCC.exe"); },
                         anywhere, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -181,8 +176,7 @@ TEST_F(GameProcesses, PrefixDriveIsFollowed) {
     // Another prefix, whose C: is elsewhere, runs another game.
     ChildOptions otherPrefix;
     otherPrefix.environment = {{"WINEPREFIX", (temp.path() / "other-prefix").string()}};
-    const auto otherChild =
-        startAs("C:\\UT2004\\System\\UT2004.exe", temp.path(), otherPrefix);
+    const auto otherChild = startAs("C:\\UT2004\\System\\UT2004.exe", temp.path(), otherPrefix);
     child->stop();
     EXPECT_FALSE(finder.gameProcessRuns(executables()));
 }

@@ -236,9 +236,9 @@ class FakeUt2004Bmp : public testing::TestWithParam<BmpCase> {};
 TEST_P(FakeUt2004Bmp, RowsAreLaidOutAsAsked) {
     const BmpCase& c = GetParam();
     TempDir work;
-    std::vector<std::string> args{"game",    "--no-window", "--seconds",
-                                  "1",       "--shots",     "1",
-                                  "--size",  std::to_string(c.width) + "x5"};
+    std::vector<std::string> args{
+        "game",    "--no-window", "--seconds", "1",
+        "--shots", "1",           "--size",    std::to_string(c.width) + "x5"};
     args.insert(args.end(), c.layout.begin(), c.layout.end());
     whilePlaying(work.path(), args, {});
     EXPECT_EQ(fs::file_size(work.path() / "game" / "ScreenShots" / "Shot00001.bmp"),
@@ -258,7 +258,8 @@ TEST(FakeUt2004, EveryScreenshotIsANewPicture) {
     TempDir work;
     for (const char* game : {"first", "second"}) {
         whilePlaying(work.path(),
-                     {game, "--no-window", "--seconds", "1", "--shots", "1", "--size", "64x48"}, {});
+                     {game, "--no-window", "--seconds", "1", "--shots", "1", "--size", "64x48"},
+                     {});
     }
     whilePlaying(work.path(),
                  {"first", "--no-window", "--seconds", "1", "--shots", "1", "--size", "64x48",

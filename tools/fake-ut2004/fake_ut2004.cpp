@@ -240,8 +240,8 @@ fs::path screenshotsOf(const Options& o) {
 // A seed of its own for every screenshot of every call and format, so that no
 // two pictures are alike, as no two moments of play are.
 unsigned pictureSeed(int number, bool png) {
-    const auto now = static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     return static_cast<unsigned>(now ^ (now >> 32)) * 2654435761u +
            static_cast<unsigned>(number) * 40503u + (png ? 7u : 0u);
 }
