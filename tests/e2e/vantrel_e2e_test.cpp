@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -274,6 +275,95 @@ INSTANTIATE_TEST_SUITE_P(Sessions, NativeGame, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& row) {
                              return row.param ? std::string("X11") : std::string("Wayland");
                          });
+
+// The README's "Try it in a minute", step by step, with the real programs and
+// the stand-in game, as a person follows it.
+TEST_F(VantrelOnADesktop, ReadmeWalkthroughDoesWhatItSays) {
+    startTray();
+    ChildOptions gameOptions;
+    gameOptions.environment = {{"DISPLAY", x_->display()}};
+    gameOptions.pipeStdout = true;
+    const fs::path demo = home_ / "ut2004-demo";
+    const fs::path shots = demo / "ScreenShots";
+
+    // 1. The first start shows the options window and a first-run notice.
+    ChildProcess& vantrel = startVantrel();
+    const auto notice = awaitWindow("First Run");
+    ASSERT_TRUE(notice);
+    desktop_->close(*notice);
+    ASSERT_TRUE(awaitNoWindow("First Run"));
+    const auto window = awaitWindow("Vantrel");
+    ASSERT_TRUE(window);
+
+    // 2. A game folder, no screenshots yet; the stand-in quits after a second.
+    ChildProcess& layOut =
+        start({FAKE_UT2004, demo.string(), "--shots", "0", "--seconds", "1"}, gameOptions);
+    ASSERT_EQ(exitCode(layOut.waitFor(kDeadline)), 0);
+
+    // 3. The folder picked with the "..." button, its path typed into the
+    // dialog; Convert chosen; the window closed, and Vantrel goes to the tray.
+    const auto place = desktop_->geometry(*window);
+    ASSERT_TRUE(place);
+    desktop_->click(place->x + 348, place->y + 47, 1);
+    const auto dialog = awaitWindow("Select the Unreal tournament 2004 Folder");
+    ASSERT_TRUE(dialog) << "no folder dialog";
+    desktop_->focus(*dialog);
+    desktop_->type(demo.string());
+    desktop_->key(kKeyReturn);
+    ASSERT_TRUE(awaitNoWindow("Select the Unreal tournament 2004 Folder"));
+    desktop_->click(place->x + 20, place->y + 312, 1);
+    desktop_->close(*window);
+    const auto icon = awaitTrayIcon();
+    ASSERT_TRUE(icon) << "closing the window did not go to the tray";
+
+    // 4. "Play": five screenshots, and the game's window closed.
+    const auto play = [&](const std::string& format) {
+        ChildProcess& game =
+            start({FAKE_UT2004, demo.string(), "--shots", "5", "--format", format}, gameOptions);
+        ASSERT_EQ(game.readLine(kDeadline), "ready");
+        std::this_thread::sleep_for(1s);
+        const auto gameWindows = desktop_->windowsOfInstance("ut2004.exe");
+        ASSERT_EQ(gameWindows.size(), 1U);
+        desktop_->close(gameWindows.front());
+        ASSERT_EQ(game.readLine(kDeadline), "closed");
+    };
+    play("bmp");
+
+    // 5. Shot00001.jpg to Shot00005.jpg; the BMP files are gone. Then the
+    // patched game's PNG files: Shot00001 (2).jpg and on.
+    const auto namesThere = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(shots))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 5; ++i)
+        expected.push_back("Shot0000" + std::to_string(i) + ".jpg");
+    EXPECT_TRUE(eventually([&] { return namesThere() == expected; }))
+        << "step 5 does not list Shot00001.jpg to Shot00005.jpg alone";
+    play("png");
+    for (int i = 1; i <= 5; ++i)
+        expected.push_back("Shot0000" + std::to_string(i) + " (2).jpg");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(eventually([&] { return namesThere() == expected; }))
+        << "the PNG files did not become Shot00001 (2).jpg and on";
+    EXPECT_TRUE(desktop_->windowsTitled("Warning").empty());
+
+    // 6. Exit from the tray menu saves the settings.
+    ASSERT_TRUE(eventually([&] { return desktop_->popupsOf("vantrel").empty(); }, 30s))
+        << "the note after the run stays up";
+    pickFromTrayMenu(*icon, 2);
+    EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
+    const auto keys = settingsKeys(settingsFile());
+    EXPECT_NE(std::find(keys.begin(), keys.end(),
+                        std::pair<std::string, std::string>{"UT 2004 Folder", demo.string()}),
+              keys.end());
+    EXPECT_NE(
+        std::find(keys.begin(), keys.end(), std::pair<std::string, std::string>{"Convert", "1"}),
+        keys.end());
+}
 
 TEST_F(VantrelOnADesktop, SecondInstanceIsRefusedAndTouchesNoFile) {
     startTray();

@@ -18,9 +18,9 @@ namespace {
 struct ReasonCase {
     const char* name;
     DWORD code;
-    // The system's message in English, as Wine words it (Windows words some otherwise:
-    // "Access is denied").
-    const char* text;
+    // The system's message in English, as Wine words it, and as Windows does.
+    const char* wine;
+    const char* windows;
 };
 
 void PrintTo(const ReasonCase& c, std::ostream* out) {
@@ -33,20 +33,28 @@ class ErrorText : public testing::TestWithParam<ReasonCase> {};
 TEST_P(ErrorText, IsTheSystemsMessageAsOneLine) {
     const ReasonCase& c = GetParam();
     const std::string text = vantrel::platform::errorText(static_cast<int>(c.code));
-    EXPECT_EQ(text, c.text);
+    EXPECT_TRUE(text == c.wine || text == c.windows) << text;
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, ErrorText,
-    testing::Values(ReasonCase{"NoPermission", ERROR_ACCESS_DENIED, "Access denied"},
-                    ReasonCase{"DiskFull", ERROR_DISK_FULL, "Disk full"},
-                    ReasonCase{"DiskFullOnAHandle", ERROR_HANDLE_DISK_FULL, "Disk full"},
-                    ReasonCase{"WriteProtected", ERROR_WRITE_PROTECT, "Write protected"},
-                    ReasonCase{"Gone", ERROR_FILE_NOT_FOUND, "File not found"},
-                    ReasonCase{"FolderGone", ERROR_PATH_NOT_FOUND, "Path not found"},
-                    ReasonCase{"OpenElsewhere", ERROR_SHARING_VIOLATION, "Sharing violation"},
-                    ReasonCase{"UnknownCodeIsNamed", 0x2badbeefUL, "Unknown error 732806895"}),
+    testing::Values(
+        ReasonCase{"NoPermission", ERROR_ACCESS_DENIED, "Access denied", "Access is denied"},
+        ReasonCase{"DiskFull", ERROR_DISK_FULL, "Disk full",
+                   "There is not enough space on the disk"},
+        ReasonCase{"DiskFullOnAHandle", ERROR_HANDLE_DISK_FULL, "Disk full", "The disk is full"},
+        ReasonCase{"WriteProtected", ERROR_WRITE_PROTECT, "Write protected",
+                   "The media is write protected"},
+        ReasonCase{"Gone", ERROR_FILE_NOT_FOUND, "File not found",
+                   "The system cannot find the file specified"},
+        ReasonCase{"FolderGone", ERROR_PATH_NOT_FOUND, "Path not found",
+                   "The system cannot find the path specified"},
+        ReasonCase{"OpenElsewhere", ERROR_SHARING_VIOLATION, "Sharing violation",
+                   "The process cannot access the file because it is being used by another "
+                   "process"},
+        ReasonCase{"UnknownCodeIsNamed", 0x2badbeefUL, "Unknown error 732806895",
+                   "Unknown error 732806895"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ErrorText, ReasonOfARealFailure) {
@@ -55,7 +63,9 @@ TEST(ErrorText, ReasonOfARealFailure) {
     const HANDLE file = CreateFileW(missing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_EQ(file, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(vantrel::platform::errorText(static_cast<int>(GetLastError())), "Path not found");
+    const std::string text = vantrel::platform::errorText(static_cast<int>(GetLastError()));
+    EXPECT_TRUE(text == "Path not found" || text == "The system cannot find the path specified")
+        << text;
 }
 
 TEST(LogEvent, OnWindowsEachEventIsOneLineInTheFileBesideTheSettings) {
