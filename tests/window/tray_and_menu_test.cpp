@@ -200,8 +200,12 @@ TEST_F(InTheTray, RunAtTheGamesExitChangesTheIconInPlaceAndBack) {
     form.TimerTimer();
     form.TimerTimer();
 
-    EXPECT_EQ(view.calls, (Calls{"tray modify Converting: Converting Screenshots",
-                                 "tray modify Enabled: Vantrel"}));
+    ASSERT_EQ(view.calls.size(), 3U);
+    EXPECT_EQ(view.calls[0], "tray modify Converting: Converting Screenshots");
+    EXPECT_EQ(view.calls[1], "tray modify Enabled: Vantrel");
+    // Then the note of what was done, which opens the screenshots' folder.
+    EXPECT_EQ(view.calls[2].rfind("note Vantrel: 1 screenshot converted to JPEG: ", 0), 0U);
+    EXPECT_TRUE(view.calls[2].ends_with(" -> " + shots.string())) << view.calls[2];
     EXPECT_EQ(view.shownIcon, watch::TrayIcon::Enabled);
     EXPECT_EQ(tipOf(form.TrayIconData), "Vantrel");
     EXPECT_TRUE(std::filesystem::exists(shots / "Shot00001.jpg"));
