@@ -314,6 +314,11 @@ public:
             error = "dimensions too large for the compressed data";
             return false;
         }
+        // The rest of the chunks before the rows (the palette), and the
+        // header's CRC, which libspng checks on its way to the next chunk.
+        if (!check(spng_decode_chunks(ctx_.get()), error)) {
+            return false;
+        }
         wideBytes_ = header_.bit_depth == 16 ? width * 8 : 0;
         const std::uint64_t inflated = inflatedSize(header_);
         oneGo_ = inflated <= std::min(inflateInOneGoUpTo, kMaxInOneChunk);
