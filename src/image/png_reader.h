@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jpeg_writer.h"
 #include "picture.h"
+#include "picture_source.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +47,7 @@ bool readPng(std::span<const std::uint8_t> file, Picture& picture, std::string* 
 // Its user may give `buffer` that room before the first band; from the first
 // band on, until the next open(), `buffer` is this object's. libspng and zlib
 // work in a few rows besides (at most 3 x width x 8 bytes and 64 KiB).
-class PngRowBands final : public RowBands {
+class PngRowBands final : public PictureSource {
 public:
     explicit PngRowBands(std::vector<std::uint8_t>& buffer,
                          std::uint64_t inflateInOneGoUpTo = kPngInflateInOneGo);
@@ -64,8 +64,9 @@ public:
     // whole picture, so no band is done before the last pass. readPng decodes
     // those.
     bool inBands() const;
-    int width() const;
-    int height() const;
+    int width() const override;
+    int height() const override;
+    bool bgr() const override { return false; }
     // The bytes `buffer` takes for the bands of the file opened.
     std::uint64_t bufferBytes() const;
 
