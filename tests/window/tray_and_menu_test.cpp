@@ -205,7 +205,8 @@ TEST_F(InTheTray, RunAtTheGamesExitChangesTheIconInPlaceAndBack) {
     EXPECT_EQ(view.calls[1], "tray modify Enabled: Vantrel");
     // Then the note of what was done, which opens the screenshots' folder.
     EXPECT_EQ(view.calls[2].rfind("note Vantrel: 1 screenshot converted to JPEG: ", 0), 0U);
-    EXPECT_TRUE(view.calls[2].ends_with(" -> " + shots.string())) << view.calls[2];
+    const std::string opens = view.calls[2].substr(view.calls[2].rfind(" -> ") + 4);
+    EXPECT_TRUE(std::filesystem::equivalent(opens, shots)) << view.calls[2];
     EXPECT_EQ(view.shownIcon, watch::TrayIcon::Enabled);
     EXPECT_EQ(tipOf(form.TrayIconData), "Vantrel");
     EXPECT_TRUE(std::filesystem::exists(shots / "Shot00001.jpg"));

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace vantrel::window::win32 {
@@ -764,8 +765,11 @@ void OptionsWindowWin32::popupMenuAtCursor() {
 void OptionsWindowWin32::showNote(const std::string& title, const std::string& text,
                                   const std::string& folder) {
     // Only on the icon that is up: with the window shown instead, no balloon.
-    if (notifyArea_.showBalloon(title, text))
+    if (notifyArea_.showBalloon(title, text)) {
+        // The shell opens folders by their Windows spelling.
         noteFolder_ = folder;
+        std::replace(noteFolder_.begin(), noteFolder_.end(), '/', '\\');
+    }
 }
 
 void OptionsWindowWin32::setTimerEnabled(bool enabled) {
