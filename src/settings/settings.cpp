@@ -24,48 +24,6 @@ constexpr std::string_view kUserSettingsFile = "/vantrel/vantrel.ini";
 
 constexpr std::string_view kSection = "Settings";
 
-// The kinds of key the file holds. A value that is missing or does not parse
-// gives the row's default, never an error; a number outside its range is
-// clamped when it is loaded and written as held.
-struct TextKey {
-    std::string_view key;
-    std::string Settings::*field;
-};
-struct NumberKey {
-    std::string_view key;
-    int Settings::*field;
-    int fallback;
-    int min;
-    int max;
-};
-struct FlagKey {
-    std::string_view key;
-    bool Settings::*field;
-    bool fallback;
-};
-// One of the four keys of `Action`: true when its action is the one selected.
-struct ActionKey {
-    std::string_view key;
-    ProcessingAction action;
-    bool fallback;
-};
-using SettingKey = std::variant<TextKey, NumberKey, FlagKey, ActionKey>;
-
-// Every key of the file, in the order a saved file holds them.
-constexpr std::array<SettingKey, 11> kSettingKeys{{
-    TextKey{"UT 2004 Folder", &Settings::UtFolder},
-    TextKey{"Screenshot Folder", &Settings::CopyScreenshotsFolder},
-    NumberKey{"Timer", &Settings::TimerInterval, 250, kTimerIntervalMin, kTimerIntervalMax},
-    NumberKey{"Compression", &Settings::JpgCompression, 25, kJpgCompressionMin, kJpgCompressionMax},
-    FlagKey{"Minimized", &Settings::StartupMinimized, false},
-    ActionKey{"Convert", ProcessingAction::Convert, false},
-    ActionKey{"Convertmove", ProcessingAction::ConvertMove, false},
-    ActionKey{"move", ProcessingAction::Move, false},
-    ActionKey{"disable", ProcessingAction::Disabled, true},
-    FlagKey{"firstrun", &Settings::FirstRun, true},
-    FlagKey{"Notify", &Settings::Notify, true},
-}};
-
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 // Clang before 17 does not deduce an aggregate's arguments by itself.
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;

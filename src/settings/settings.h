@@ -5,6 +5,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <variant>
 
 namespace vantrel::settings {
 
@@ -34,6 +36,49 @@ inline constexpr int kTimerIntervalMin = 1;
 inline constexpr int kTimerIntervalMax = 9999;
 inline constexpr int kJpgCompressionMin = 0;
 inline constexpr int kJpgCompressionMax = 100;
+
+// The kinds of key the file holds. A value that is missing or does not parse
+// gives the row's default, never an error; a number outside its range is
+// clamped when it is loaded and written as held.
+struct TextKey {
+    std::string_view key;
+    std::string Settings::*field;
+};
+struct NumberKey {
+    std::string_view key;
+    int Settings::*field;
+    int fallback;
+    int min;
+    int max;
+};
+struct FlagKey {
+    std::string_view key;
+    bool Settings::*field;
+    bool fallback;
+};
+// One of the four keys of `Action`: true when its action is the one selected.
+struct ActionKey {
+    std::string_view key;
+    ProcessingAction action;
+    bool fallback;
+};
+using SettingKey = std::variant<TextKey, NumberKey, FlagKey, ActionKey>;
+
+// Every key of the file, in the order a saved file holds them: a new setting
+// is a field of Settings and a row here.
+inline constexpr SettingKey kSettingKeys[] = {
+    TextKey{"UT 2004 Folder", &Settings::UtFolder},
+    TextKey{"Screenshot Folder", &Settings::CopyScreenshotsFolder},
+    NumberKey{"Timer", &Settings::TimerInterval, 250, kTimerIntervalMin, kTimerIntervalMax},
+    NumberKey{"Compression", &Settings::JpgCompression, 25, kJpgCompressionMin, kJpgCompressionMax},
+    FlagKey{"Minimized", &Settings::StartupMinimized, false},
+    ActionKey{"Convert", ProcessingAction::Convert, false},
+    ActionKey{"Convertmove", ProcessingAction::ConvertMove, false},
+    ActionKey{"move", ProcessingAction::Move, false},
+    ActionKey{"disable", ProcessingAction::Disabled, true},
+    FlagKey{"firstrun", &Settings::FirstRun, true},
+    FlagKey{"Notify", &Settings::Notify, true},
+};
 
 int clampTimerInterval(int milliseconds);
 int clampJpgCompression(int percent);
