@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -138,6 +140,30 @@ std::string hostPath(int proc, const std::string& pid, std::string_view given) {
     return resolveBelow(root, path);
 }
 
+// How long ago the process `pid` started, from its start time in clock ticks
+// since boot; nothing when that cannot be read.
+std::optional<Clock::duration> processAge(int proc, const std::string& pid) {
+    const std::string stat = readProcFile(proc, pid + "/stat", 1024);
+    // The name in brackets may hold spaces; the fields after it do not.
+    std::size_t at = stat.rfind(')');
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    // The start time is the 20th field after the name.
+    for (int field = 0; field < 20 && at != std::string::npos; ++field) {
+        at = stat.find(' ', at + 1);
+    }
+    timespec boot{};
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (at == std::string::npos || ticks <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &boot) != 0) {
+        return std::nullopt;
+    }
+    const double started = std::strtod(stat.c_str() + at + 1, nullptr) / static_cast<double>(ticks);
+    const double now = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9;
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(std::max(0.0, now - started)));
+}
+
 } // namespace
 
 bool nativeGameBuildsRunHere() {
@@ -234,10 +260,13 @@ bool GameProcessFinder::gameProcessRuns(const std::vector<std::string>& executab
         }
         auto [place, isNew] = impl.processes.try_emplace(pid);
         Impl::Seen& seen = place->second;
-        // Processes found by the first listing were not just started: they
-        // count as old.
+        // A process the first listing finds counts as new for as long as it
+        // is young; one that appears later, from then on.
         if (isNew) {
-            seen.first = firstListing ? now - kNewFor : now;
+            seen.first = now;
+            if (firstListing) {
+                seen.first -= processAge(proc, entry->d_name).value_or(kNewFor);
+            }
         }
         if (isNew || again || now - seen.first < kNewFor) {
             seen.game = impl.lookAt(proc, entry->d_name);
