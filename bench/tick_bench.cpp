@@ -292,6 +292,9 @@ int main(int argc, char** argv) {
         }
         const std::string executable = nativeGame(folder);
         const OtherProcesses others(processes);
+        // A desktop session's processes are not new; the finder looks closely
+        // at a process only during its first seconds.
+        std::this_thread::sleep_for(std::chrono::seconds(11));
         bool right = true;
         for (const bool windowManager : {false, true}) {
             right = measure(windowManager, count, ticks, {}) && right;
