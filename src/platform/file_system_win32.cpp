@@ -515,16 +515,6 @@ bool discardFile(const std::string& path) {
     return DeleteFileW(file.c_str()) != FALSE;
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    if (separator == std::string::npos) {
-        return ".";
-    }
-    // A root keeps its separator: "\" and "C:\".
-    const bool root = separator == 0 || (separator == 2 && path[1] == ':');
-    return path.substr(0, root ? separator + 1 : separator);
-}
-
 void removeStaleTemporaries(const std::string& folder) {
     if (folder.empty()) {
         return;
