@@ -1,5 +1,6 @@
 #include "platform/user_folders.h"
 
+#include "platform/handle_win32.h"
 #include "platform/paths.h"
 #include "platform/text_win32.h"
 
@@ -29,24 +30,6 @@ std::string withoutTrailingSeparators(std::string path) {
     }
     return path;
 }
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // The file a link (symbolic link or junction) at `path` leads to, in the
 // system's final form without its "\\?\" prefix. Empty when it leads nowhere
