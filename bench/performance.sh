@@ -6,8 +6,10 @@
 #    every core, and ImageMagick's mogrify when it is installed: wall and CPU
 #    time, peak memory, the ratios, and how near our run comes to the limit
 #    the machine sets (its CPU time spread over all cores);
-#  - the same two runs of ours over PNG screenshots (no other tool here reads
-#    them, bar mogrify);
+#  - the same two runs of ours over PNG screenshots, against libvips (vips
+#    jpegsave at the same quality, one thread a file as cjpeg has) one file
+#    after another and on every core, and mogrify, when they are installed,
+#    and how near our run comes to its limit;
 #  - peak memory for 10 screenshots of 7680x4320;
 #  - a folder of 1,000 and of 5,000 screenshots, per file;
 #  - one watch tick with 100 windows on the display, with and without a window
@@ -19,7 +21,8 @@
 # tests). FOLDER must be on a real disk, not tmpfs: our run flushes every
 # target to disk before it deletes its source, and that must be paid here as
 # it is at home; the other tools do not flush. Needs cjpeg
-# (libjpeg-turbo-progs) and GNU time (/usr/bin/time).
+# (libjpeg-turbo-progs) and GNU time (/usr/bin/time); vips (libvips-tools) and
+# mogrify (imagemagick) are timed when installed.
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR [FOLDER]}
@@ -158,6 +161,21 @@ timed "$bench" --run "$work/game" --encoders 1
 checkOurs "$count"
 pngOne=$wall
 row "ours, 1 encoder"
+if command -v vips >/dev/null; then
+    # One thread a vips process, as cjpeg has; on every core, a share of the
+    # files per core, as for cjpeg.
+    # shellcheck disable=SC2016
+    vipsLoop='for png; do VIPS_CONCURRENCY=1 vips jpegsave "$png" "${png%.png}.jpg" --Q '"$quality"'; done'
+    fresh "$work/png"
+    timed bash -c "$vipsLoop" vips-loop "$shots"/*.png
+    row "vips jpegsave --Q $quality, one after another"
+    fresh "$work/png"
+    # shellcheck disable=SC2016
+    timed sh -c 'n=$1 share=$2 loop=$3; shift 3; printf "%s\0" "$@" |
+            xargs -0 -P "$n" -n "$share" bash -c "$loop" vips-share' \
+        vips-cores "$cores" "$(((count + cores - 1) / cores))" "$vipsLoop" "$shots"/*.png
+    row "vips jpegsave, $cores at once (xargs -P $cores)"
+fi
 if command -v mogrify >/dev/null; then
     fresh "$work/png"
     timed mogrify -quality "$quality" -format jpg "$shots"/*.png
@@ -166,7 +184,8 @@ fi
 table "$count screenshots 1920x1080 PNG, quality $quality" "$pngAll" "${rows[@]}"
 limit=$(awk -v w="$pngAll" -v c="$pngCpu" -v n="$cores" 'BEGIN { printf "%.2f", w / (c / n) }')
 echo
-echo "limit: $limit; with $cores encoders / with 1: $(ratioOf "$pngAll" "$pngOne")"
+echo "limit: our wall time / (its CPU time / $cores cores) = $limit (goal: at most 1.15)"
+echo "ours with $cores encoders / with 1: $(ratioOf "$pngAll" "$pngOne")"
 
 # Peak memory against what the encoders may hold: 3 decoded pictures each,
 # plus the JPEG streams on their way to the disk (two files per encoder, one per

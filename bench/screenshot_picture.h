@@ -22,6 +22,12 @@ struct Screenshot {
 // scaled to the picture's width.
 Screenshot makeScreenshot(std::uint32_t seed, int width = kWidth, int height = kHeight);
 
+// A picture more like a rendered scene than makeScreenshot's: a smooth sky,
+// walls and floor of flat colour with smooth shading and a few tiled
+// textures, and the HUD; no noise. Deflate packs it several times tighter,
+// so the decoder's own work weighs more in its decoding.
+Screenshot makeGameScreenshot(std::uint32_t seed, int width = kWidth, int height = kHeight);
+
 // The picture as the game saves it before patch 3374: a 24-bit bottom-up BMP.
 std::vector<std::uint8_t> bmpFile(const Screenshot& picture);
 

@@ -18,6 +18,13 @@
 #       prefix, which find_package() and find_library() then search. With
 #       TARGETS only those targets are built; what they make stays in the
 #       package's build folder, <deps>/<package>/build.
+#   vantrel_debian_windows_make_library(<package> TARGETS <target>...
+#                                       [MAKE_ARGS <arg>...]
+#                                       INSTALL <built> <installed>...)
+#       The same for a package built by a Makefile of its own: builds the make
+#       targets in a copy of the source with this build's C compiler and
+#       archiver, then copies each <built> file (in that copy) to <installed>
+#       (in the dependency prefix).
 
 set(VANTREL_DEPS_DIR ${CMAKE_BINARY_DIR}/deps)
 set(VANTREL_DEPS_PREFIX ${VANTREL_DEPS_DIR}/install)
@@ -169,6 +176,40 @@ function(vantrel_debian_windows_library package)
             ${CMAKE_COMMAND} --build ${folder}/build --parallel ${cores} ${targets})
         _vantrel_run("Installing ${package}" ${folder} ${folder}/install.log
             ${CMAKE_COMMAND} --install ${folder}/build)
+        file(WRITE ${stamp} "${key}")
+    endif()
+    set(VANTREL_DEBIAN_${package}_VERSION ${source_VERSION} CACHE INTERNAL
+        "Debian version of the Windows build of ${package}")
+endfunction()
+
+function(vantrel_debian_windows_make_library package)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "TARGETS;MAKE_ARGS;INSTALL")
+    vantrel_debian_source(${package} source)
+    set(folder ${VANTREL_DEPS_DIR}/${package})
+    find_program(VANTREL_MAKE make REQUIRED)
+    # Built again only when the source, the tools or the options change.
+    set(options "${CMAKE_C_COMPILER}|${CMAKE_AR}|${ARG_TARGETS}|${ARG_MAKE_ARGS}|${ARG_INSTALL}")
+    string(SHA256 key "${source_VERSION}|${options}")
+    set(stamp ${folder}/install.stamp)
+    set(built "")
+    if(EXISTS ${stamp})
+        file(READ ${stamp} built)
+    endif()
+    if(NOT built STREQUAL key)
+        message(STATUS "Building ${package} ${source_VERSION} for Windows (once per build folder)")
+        cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+        file(REMOVE_RECURSE ${folder}/build)
+        file(COPY ${source}/ DESTINATION ${folder}/build)
+        _vantrel_run("Building ${package}" ${folder}/build ${folder}/build.log
+            ${VANTREL_MAKE} -j${cores} CC=${CMAKE_C_COMPILER} AR=${CMAKE_AR} ${ARG_MAKE_ARGS}
+            ${ARG_TARGETS})
+        set(files ${ARG_INSTALL})
+        while(files)
+            list(POP_FRONT files from to)
+            get_filename_component(into ${VANTREL_DEPS_PREFIX}/${to} DIRECTORY)
+            file(MAKE_DIRECTORY ${into})
+            file(COPY_FILE ${folder}/build/${from} ${VANTREL_DEPS_PREFIX}/${to})
+        endwhile()
         file(WRITE ${stamp} "${key}")
     endif()
     set(VANTREL_DEBIAN_${package}_VERSION ${source_VERSION} CACHE INTERNAL

@@ -1,5 +1,7 @@
 #include "jpeg_writer.h"
 
+#include "picture_source.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -94,22 +96,6 @@ void dropMessage(j_common_ptr) {}
 
 void dropEmittedMessage(j_common_ptr, int) {}
 
-// Rows that lie in memory, handed over as bands.
-class RowsInMemory : public RowBands {
-public:
-    explicit RowsInMemory(const PixelRows& rows) : rows_(rows) {}
-
-    bool band(int first, int count, const std::uint8_t** rows) override {
-        for (int i = 0; i < count; ++i) {
-            rows[i] = rows_.top + static_cast<std::ptrdiff_t>(first + i) * rows_.stride;
-        }
-        return true;
-    }
-
-private:
-    const PixelRows& rows_;
-};
-
 // False when a band could not be had; the stream is then unfinished.
 bool writeRows(Compressor& c, RowBands& bands) {
     const std::uint8_t* band[kRowsPerBand];
@@ -188,7 +174,7 @@ bool encodeJpeg(const Picture& picture, int quality, std::vector<std::uint8_t>& 
 bool encodeJpeg(const PixelRows& rows, int quality, std::vector<std::uint8_t>& jpeg,
                 std::string* error) {
     RowsInMemory bands(rows);
-    return encodeJpeg(rows.width, rows.height, rows.bgr, bands, quality, jpeg, error);
+    return encodeJpeg(bands, quality, jpeg, error);
 }
 
 bool encodeJpeg(int width, int height, bool bgr, RowBands& bands, int quality,

@@ -24,10 +24,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a process counts as new and is looked at closely at every call:
-// long enough for a launcher, Wine's loader and Proton to have started the
-// game and named it. Every process is looked at again once in a while, for a
-// long-lived one that starts the game itself (a shell's "exec").
+// How long a process that appeared since the last look counts as new, and
+// is looked at closely at every call: long enough for a launcher, Wine's
+// loader and Proton to have started the game and named it. Every process is
+// looked at again once in a while, for a long-lived one that starts the game
+// itself (a shell's "exec").
 constexpr auto kNewFor = std::chrono::seconds(10);
 constexpr auto kLookAgainAfter = std::chrono::seconds(60);
 // Enough of a command line for any path of the game.
@@ -221,6 +222,8 @@ bool GameProcessFinder::gameProcessRuns(const std::vector<std::string>& executab
         impl.lookedAgain = now;
     }
     const std::uint64_t current = ++impl.listings;
+    // Nothing known yet (the first look, or the first at other executables).
+    const bool firstListing = impl.processes.empty();
     const int proc = ::dirfd(listing);
     bool found = false;
     while (const dirent* entry = ::readdir(listing)) {
@@ -231,8 +234,10 @@ bool GameProcessFinder::gameProcessRuns(const std::vector<std::string>& executab
         }
         auto [place, isNew] = impl.processes.try_emplace(pid);
         Impl::Seen& seen = place->second;
+        // Processes found by the first listing were not just started: they
+        // count as old.
         if (isNew) {
-            seen.first = now;
+            seen.first = firstListing ? now - kNewFor : now;
         }
         if (isNew || again || now - seen.first < kNewFor) {
             seen.game = impl.lookAt(proc, entry->d_name);

@@ -34,8 +34,6 @@ constexpr char kLogFileName[] = "vantrel.log";
 // The virtual-key code of the letter Q.
 constexpr std::uint32_t kVkQ = 'Q';
 
-constexpr char kCompressionHint[] = "Compression of jpg image, 0% best quality, 100% worst quality";
-
 // In the order the watch cycle tests them, and the settings file stores them.
 constexpr std::array<std::pair<ProcessingAction, Check>, 4> kActionButtons{{
     {ProcessingAction::Convert, Check::RadButConvertSreenshots},
@@ -48,8 +46,9 @@ constexpr std::array<std::pair<ProcessingAction, Check>, 4> kActionButtons{{
 
 Check actionButton(ProcessingAction action) {
     for (const auto& [shown, button] : kActionButtons) {
-        if (shown == action)
+        if (shown == action) {
             return button;
+        }
     }
     return Check::RadButDisabled;
 }
@@ -74,8 +73,9 @@ void TFrmVantrel::FormCreate() {
         // whatever the action.
         view_.setTimerEnabled(true);
         // Hidden, with no tray icon to bring it back, the program would be out of reach.
-        if (!view_.trayAvailable())
+        if (!view_.trayAvailable()) {
             view_.minimizeWindow();
+        }
     } else {
         view_.showWindow();
     }
@@ -102,15 +102,17 @@ void TFrmVantrel::FormClose(TCloseAction& Action) {
     view_.setTimerInterval(settings::clampTimerInterval(view_.spinEditValue()));
 
     if (!watch::gameFolderValid(utFolder())) {
-        if (!askToRespecify(kUtFolderQuestion))
+        if (!askToRespecify(kUtFolderQuestion)) {
             view_.terminate();
+        }
         return;
     }
     const std::optional<ProcessingAction> action = selectedAction();
     if (action && watch::needsCopyFolder(*action) &&
         !watch::copyFolderValid(copyScreenshotsFolder())) {
-        if (!askToRespecify(kCopyFolderQuestion))
+        if (!askToRespecify(kCopyFolderQuestion)) {
             view_.terminate();
+        }
         return;
     }
 
@@ -127,8 +129,9 @@ void TFrmVantrel::FormDestroy() {
         const bool fit =
             watch::gameFolderValid(utFolder()) &&
             (!watch::needsCopyFolder(*action) || watch::copyFolderValid(copyScreenshotsFolder()));
-        if (!fit)
+        if (!fit) {
             view_.setChecked(Check::ChkBoxStartupMinimized, false);
+        }
     }
     SaveSettings();
 }
@@ -169,8 +172,9 @@ void TFrmVantrel::Exit1Click() {
 
 void TFrmVantrel::FormShortCut(std::uint32_t Key, bool Ctrl, bool& Handled) {
     Handled = Ctrl && Key == kVkQ;
-    if (Handled)
+    if (Handled) {
         Exit1Click();
+    }
 }
 
 void TFrmVantrel::TrackBarJpgCompressionChange() {
@@ -184,94 +188,34 @@ void TFrmVantrel::TrackBarJpgCompressionEnter() {
 
 void TFrmVantrel::ButBrowseUtFolderClick() {
     std::string path;
-    if (view_.browseForFolder(kUtFolderTitle, utFolder(), path))
+    if (view_.browseForFolder(kUtFolderTitle, utFolder(), path)) {
         view_.setText(Edit::EditUtFolder, path);
+    }
 }
 
 void TFrmVantrel::ButBrowseScreenshotsFolderLocationClick() {
     std::string path;
-    if (view_.browseForFolder(kCopyFolderTitle, copyScreenshotsFolder(), path))
+    if (view_.browseForFolder(kCopyFolderTitle, copyScreenshotsFolder(), path)) {
         view_.setText(Edit::EditCopyScreenshotsFolder, path);
+    }
 }
 
 void TFrmVantrel::FormMouseMove() {
     showHint({});
 }
 
-void TFrmVantrel::GroupBox1MouseMove() {
-    showHint({});
+void TFrmVantrel::ComponentMouseMove(Component component) {
+    if (const char* hint = placementOf(component).hint) {
+        showHint(hint);
+    }
 }
 
-void TFrmVantrel::GroupBox2MouseMove() {
-    showHint({});
-}
-
-void TFrmVantrel::GroupBox3MouseMove() {
-    showHint({});
-}
-
-void TFrmVantrel::EditUtFolderMouseMove() {
-    showHint("Unreal Tournament 2004 Folder");
-}
-
-void TFrmVantrel::ButBrowseUtFolderMouseMove() {
-    showHint("Select the Unreal Tournament 2004 Folder");
-}
-
-void TFrmVantrel::SpinEditTimerInterValMouseMove() {
-    showHint("Specifies the interval to check if UT 2004 is running");
-}
-
-void TFrmVantrel::EditCopyScreenshotsFolderMouseMove() {
-    showHint("Copy Screenshots to Folder");
-}
-
-void TFrmVantrel::ButBrowseScreenshotsFolderLocationMouseMove() {
-    showHint("Select the Copy Screenshots to Folder");
-}
-
-void TFrmVantrel::editJpgCompressionMouseMove() {
-    showHint(kCompressionHint);
-}
-
-void TFrmVantrel::lbl0percetnMouseMove() {
-    showHint(kCompressionHint);
-}
-
-void TFrmVantrel::lbl50percentMouseMove() {
-    showHint(kCompressionHint);
-}
-
-void TFrmVantrel::lbl100percentMouseMove() {
-    showHint(kCompressionHint);
-}
-
-void TFrmVantrel::ChkBoxStartupMinimizedMouseMove() {
-    showHint("Make the program start up minimized to the system tray");
-}
-
-void TFrmVantrel::RadButConvertSreenshotsMouseMove() {
-    showHint("Convert bmp screenshots to jpg");
-}
-
-void TFrmVantrel::RadButCopyConvertSreenshotsMouseMove() {
-    showHint("Convert bmp screenshots to jpg and move to the screenshots folder");
-}
-
-void TFrmVantrel::RadButCopySreenshotsMouseMove() {
-    showHint("Move bmp screenshots to the screenshots folder");
-}
-
-void TFrmVantrel::RadButDisabledMouseMove() {
-    showHint("Don't convert or move screenshots");
-}
-
-void TFrmVantrel::WEBLabel1MouseMove() {
-    showHint("Mail your comments or questions!");
-}
-
-void TFrmVantrel::WEBLabel2MouseMove() {
-    showHint("Visit the Orlisk Website!");
+void TFrmVantrel::showInitialValues() {
+    const settings::Settings defaults;
+    view_.setSpinEditValue(defaults.TimerInterval);
+    view_.setTrackBarPosition(defaults.JpgCompression);
+    showCompressionNumber();
+    view_.setChecked(actionButton(ProcessingAction::Convert), true);
 }
 
 void TFrmVantrel::LoadSettings() {
@@ -281,11 +225,16 @@ void TFrmVantrel::LoadSettings() {
     view_.setText(Edit::EditCopyScreenshotsFolder, loaded.CopyScreenshotsFolder);
     view_.setSpinEditValue(loaded.TimerInterval);
     view_.setTrackBarPosition(loaded.JpgCompression);
-    view_.setChecked(Check::ChkBoxStartupMinimized, loaded.StartupMinimized);
+    for (const Placement& row : kLayout) {
+        if (row.setting != nullptr) {
+            view_.setChecked(row.component, loaded.*row.setting);
+        }
+    }
     // Set one after another, so that a file whose four keys all read false leaves none
     // checked.
-    for (const auto& [action, button] : kActionButtons)
+    for (const auto& [action, button] : kActionButtons) {
         view_.setChecked(button, loaded.Action == action);
+    }
     FirstRun = loaded.FirstRun;
     Notify = loaded.Notify;
 }
@@ -297,7 +246,11 @@ void TFrmVantrel::SaveSettings() {
     // As typed: a value outside the range is kept until the next load clamps it.
     current.TimerInterval = view_.spinEditValue();
     current.JpgCompression = jpgCompression();
-    current.StartupMinimized = view_.checked(Check::ChkBoxStartupMinimized);
+    for (const Placement& row : kLayout) {
+        if (row.setting != nullptr) {
+            current.*row.setting = view_.checked(row.component);
+        }
+    }
     current.Action = selectedAction();
     current.FirstRun = FirstRun;
     current.Notify = Notify;
@@ -305,8 +258,9 @@ void TFrmVantrel::SaveSettings() {
 }
 
 void TFrmVantrel::showRunNote(const std::string& text, const std::string& folder) {
-    if (!Notify || view_.windowShown())
+    if (!Notify || view_.windowShown()) {
         return;
+    }
     view_.showNote(kNoteTitle, text, folder);
 }
 
@@ -318,15 +272,17 @@ std::string TFrmVantrel::logFilePath() const {
     std::string path = settingsFilePath();
     // The log sits beside the settings file, wherever that is kept.
     const std::string_view name = kSettingsFileName;
-    if (path.ends_with(name))
+    if (path.ends_with(name)) {
         path.resize(path.size() - name.size());
+    }
     return path + kLogFileName;
 }
 
 std::optional<ProcessingAction> TFrmVantrel::selectedAction() const {
     for (const auto& [action, button] : kActionButtons) {
-        if (view_.checked(button))
+        if (view_.checked(button)) {
             return action;
+        }
     }
     return std::nullopt;
 }
@@ -384,8 +340,9 @@ void TFrmVantrel::showWarning(const std::string& text) {
 
 void TFrmVantrel::showHint(std::string_view text) {
     // The panel is written only when the hint changes, not at every move.
-    if (view_.panelText() != text)
+    if (view_.panelText() != text) {
         view_.setPanelText(std::string(text));
+    }
 }
 
 void TFrmVantrel::showCompressionNumber() {
@@ -397,10 +354,11 @@ bool TFrmVantrel::askToRespecify(const char* question) {
 }
 
 void TFrmVantrel::toTray() {
-    if (view_.trayAvailable())
+    if (view_.trayAvailable()) {
         view_.hideWindow();
-    else
+    } else {
         view_.minimizeWindow();
+    }
 }
 
 } // namespace vantrel::window

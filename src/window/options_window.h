@@ -60,29 +60,47 @@ public:
     void ButBrowseUtFolderClick();
     void ButBrowseScreenshotsFolderLocationClick();
 
-    // Mouse-move handlers: each puts its control's hint into the status bar, or
-    // clears it, writing the panel only when its text changes.
+    // The pointer moved over the window itself, between its groups: the hint is cleared.
     void FormMouseMove();
-    void GroupBox1MouseMove();
-    void GroupBox2MouseMove();
-    void GroupBox3MouseMove();
-    void EditUtFolderMouseMove();
-    void ButBrowseUtFolderMouseMove();
-    void SpinEditTimerInterValMouseMove();
-    void EditCopyScreenshotsFolderMouseMove();
-    void ButBrowseScreenshotsFolderLocationMouseMove();
-    void editJpgCompressionMouseMove();
-    void lbl0percetnMouseMove();
-    void lbl50percentMouseMove();
-    void lbl100percentMouseMove();
-    void ChkBoxStartupMinimizedMouseMove();
-    void RadButConvertSreenshotsMouseMove();
-    void RadButCopyConvertSreenshotsMouseMove();
-    void RadButCopySreenshotsMouseMove();
-    void RadButDisabledMouseMove();
-    void WEBLabel1MouseMove();
-    void WEBLabel2MouseMove();
+    // The pointer moved over `component`: the status bar shows its hint from the layout,
+    // or is cleared, and over a component without a hint it stays as it was. The panel
+    // is written only when its text changes.
+    void ComponentMouseMove(Component component);
+    // The same, under the names of the form's own handlers.
+    void GroupBox1MouseMove() { ComponentMouseMove(Component::GroupBox1); }
+    void GroupBox2MouseMove() { ComponentMouseMove(Component::GroupBox2); }
+    void GroupBox3MouseMove() { ComponentMouseMove(Component::GroupBox3); }
+    void EditUtFolderMouseMove() { ComponentMouseMove(Component::EditUtFolder); }
+    void ButBrowseUtFolderMouseMove() { ComponentMouseMove(Component::ButBrowseUtFolder); }
+    void SpinEditTimerInterValMouseMove() { ComponentMouseMove(Component::SpinEditTimerInterVal); }
+    void EditCopyScreenshotsFolderMouseMove() {
+        ComponentMouseMove(Component::EditCopyScreenshotsFolder);
+    }
+    void ButBrowseScreenshotsFolderLocationMouseMove() {
+        ComponentMouseMove(Component::ButBrowseScreenshotsFolderLocation);
+    }
+    void editJpgCompressionMouseMove() { ComponentMouseMove(Component::editJpgCompression); }
+    void lbl0percetnMouseMove() { ComponentMouseMove(Component::lbl0percetn); }
+    void lbl50percentMouseMove() { ComponentMouseMove(Component::lbl50percent); }
+    void lbl100percentMouseMove() { ComponentMouseMove(Component::lbl100percent); }
+    void ChkBoxStartupMinimizedMouseMove() {
+        ComponentMouseMove(Component::ChkBoxStartupMinimized);
+    }
+    void RadButConvertSreenshotsMouseMove() {
+        ComponentMouseMove(Component::RadButConvertSreenshots);
+    }
+    void RadButCopyConvertSreenshotsMouseMove() {
+        ComponentMouseMove(Component::RadButCopyConvertSreenshots);
+    }
+    void RadButCopySreenshotsMouseMove() { ComponentMouseMove(Component::RadButCopySreenshots); }
+    void RadButDisabledMouseMove() { ComponentMouseMove(Component::RadButDisabled); }
+    void WEBLabel1MouseMove() { ComponentMouseMove(Component::WEBLabel1); }
+    void WEBLabel2MouseMove() { ComponentMouseMove(Component::WEBLabel2); }
 
+    // What the controls hold before any settings are loaded: the settings' defaults for
+    // the interval and the compression, and the first action. The views run it once their
+    // controls are made.
+    void showInitialValues();
     // Move the settings between the file beside the executable and the controls.
     // SaveSettings lets settings::SettingsWriteError pass.
     void LoadSettings();

@@ -1,23 +1,17 @@
 #pragma once
 
 #include "window/tray_icon_data.h"
+#include "window/window_layout.h"
 
 #include <string>
 #include <vector>
 
 namespace vantrel::window {
 
-// The edits whose text the options window's logic reads or sets.
-enum class Edit { EditUtFolder, EditCopyScreenshotsFolder, editJpgCompression };
-
-// The four action radio buttons and the start-minimised check box.
-enum class Check {
-    RadButConvertSreenshots,
-    RadButCopyConvertSreenshots,
-    RadButCopySreenshots,
-    RadButDisabled,
-    ChkBoxStartupMinimized,
-};
+// The edits whose text the options window's logic reads or sets, and the check and
+// radio boxes it reads or checks: named by their component.
+using Edit = Component;
+using Check = Component;
 
 // Message box flags and the buttons it answers with, as the platform's message box
 // takes and gives them.
@@ -45,7 +39,7 @@ public:
 
     virtual std::string text(Edit edit) const = 0;
     virtual void setText(Edit edit, const std::string& text) = 0;
-    // The four radio buttons form one group: checking one unchecks the others,
+    // The radio buttons of a parent form one group: checking one unchecks the others,
     // unchecking one changes nothing else, so code can leave the group with none.
     virtual bool checked(Check control) const = 0;
     virtual void setChecked(Check control, bool checked) = 0;

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -130,7 +131,9 @@ std::size_t addressSpace() {
     cap.rlim_max = RLIM_INFINITY;
     setrlimit(RLIMIT_AS, &cap);
     Picture picture;
-    const bool refused = !readPng(file, picture);
+    Bytes buffer;
+    PngRowBands bands(buffer);
+    const bool refused = !readPng(file, picture) && !bands.open(file);
     const bool validRead = readPng(valid, picture) && picture.width == 64;
     std::_Exit(refused && validRead ? 0 : 1);
 }
@@ -147,6 +150,69 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngSizeRefused, testing::ValuesIn(sizeCases()),
                              return row.param.name;
                          });
 
+// A flat picture of 8192 x 8192 in a PNG file of 200 KB, its rows inflated
+// as they come (they make 201 MB, beyond kPngInflateInOneGo), each row's
+// filter byte 0. Made a row at a time: the rows are never all in memory.
+Bytes flatPictureOf8192Squared() {
+    constexpr std::size_t kSide = 8192;
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE);
+    Bytes row(1 + kSide * 3, 0);
+    Bytes packed;
+    std::uint8_t out[65536];
+    for (std::size_t y = 0; y < kSide; ++y) {
+        z.next_in = row.data();
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == kSide ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            packed.insert(packed.end(), out, out + (sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return pngOf({ihdr(kSide, kSide, 8, 2), chunk("IDAT", packed), chunk("IEND", {})});
+}
+
+// Ends the process with 0 when, with the address space capped at 64 MiB
+// above what it is, the bands of `file` decode, all black, while the whole
+// picture (201 MB) cannot be had, which shows the cap binds.
+[[noreturn]] void bandsWithinCap(const Bytes& file) {
+    rlimit cap{};
+    cap.rlim_cur = addressSpace() + (64u << 20);
+    cap.rlim_max = RLIM_INFINITY;
+    setrlimit(RLIMIT_AS, &cap);
+    Bytes buffer;
+    PngRowBands bands(buffer);
+    bool black = bands.open(file) && bands.inBands() && bands.bufferBytes() < (2u << 20);
+    const std::uint8_t* rows[kRowsPerBand];
+    const auto rowBytes = static_cast<std::size_t>(bands.width()) * 3;
+    for (int first = 0; black && first < bands.height(); first += kRowsPerBand) {
+        black = bands.band(first, kRowsPerBand, rows) &&
+                std::all_of(rows, rows + kRowsPerBand, [rowBytes](const std::uint8_t* row) {
+                    return std::all_of(row, row + rowBytes, [](std::uint8_t v) { return v == 0; });
+                });
+    }
+    // AddressSanitizer ends the process where the allocator fails, so there
+    // the cap is not shown to bind.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool wholeRefused = true;
+#else
+    Picture picture;
+    const bool wholeRefused = !readPng(file, picture);
+#endif
+    std::_Exit(black && wholeRefused ? 0 : 1);
+}
+
+// The bands hold a few rows however large the picture: a small file that
+// describes a large picture takes little memory.
+TEST(PngRowBands, LargePictureDecodesInAFewRowsOfMemory) {
+    const Bytes file = flatPictureOf8192Squared();
+    ASSERT_LT(file.size(), 1u << 20);
+    EXPECT_EXIT(bandsWithinCap(file), testing::ExitedWithCode(0), "");
+}
+
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 // Ends the process with 0 when reading `file` grew the heap by less than
 // 64 MiB. With mapping and trimming off, the heap never gives memory back, so
@@ -156,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngSizeRefused, testing::ValuesIn(sizeCases()),
     mallopt(M_TRIM_THRESHOLD, -1);
     const std::size_t before = mallinfo2().arena;
     Picture picture;
-    const bool refused = !readPng(file, picture);
+    Bytes buffer;
+    PngRowBands bands(buffer);
+    const bool refused = !readPng(file, picture) && !bands.open(file);
     const std::size_t grown = mallinfo2().arena - before;
     std::_Exit(refused && grown < (64u << 20) ? 0 : 1);
 }

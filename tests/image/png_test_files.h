@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/png_reader.h"
 #include "png-writer/png_writer.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,56 @@ inline Built build(const PngCase& c) {
     return b;
 }
 
+// Every kind of PNG file the reader takes, small ones.
+inline std::vector<PngCase> decodeCases() {
+    const std::pair<PngColour, std::vector<int>> kinds[] = {
+        {PngColour::Grey, {1, 2, 4, 8, 16}}, {PngColour::GreyAlpha, {8, 16}},
+        {PngColour::Palette, {1, 2, 4, 8}},  {PngColour::Rgb, {8, 16}},
+        {PngColour::Rgba, {8, 16}},
+    };
+    std::vector<PngCase> cases;
+    for (const auto& [colour, depths] : kinds) {
+        for (const int depth : depths) {
+            for (const bool interlaced : {false, true}) {
+                PngCase c;
+                c.name =
+                    colourName(colour) + std::to_string(depth) + (interlaced ? "Interlaced" : "");
+                c.colour = colour;
+                c.depth = depth;
+                c.interlaced = interlaced;
+                cases.push_back(c);
+            }
+        }
+    }
+    // Transparency is dropped with the alpha channel; the colours stay.
+    cases.push_back({"Palette8WithAlphas", PngColour::Palette, 8, false, 13, 11, true});
+    cases.push_back({"Palette2WithAlphasInterlaced", PngColour::Palette, 2, true, 13, 11, true});
+    cases.push_back({"Grey8WithTransparentGrey", PngColour::Grey, 8, false, 13, 11, true});
+    cases.push_back({"Grey2WithTransparentGrey", PngColour::Grey, 2, false, 13, 11, true});
+    cases.push_back({"Rgb16WithTransparentColour", PngColour::Rgb, 16, false, 13, 11, true});
+    // Interlaced pictures smaller than a pass's step leave passes empty.
+    cases.push_back({"Rgb8Interlaced1x1", PngColour::Rgb, 8, true, 1, 1});
+    cases.push_back({"Grey1Interlaced3x2", PngColour::Grey, 1, true, 3, 2});
+    cases.push_back({"Rgba16Interlaced9x1", PngColour::Rgba, 16, true, 9, 1});
+    cases.push_back({"Rgb8OneColumn", PngColour::Rgb, 8, false, 1, 40});
+    return cases;
+}
+
+// The reader's two ways of inflating the rows: in one go with libdeflate (the
+// default, for every file of these tests) and as the rows come with zlib (the
+// way of files beyond kPngInflateInOneGo). Every test of pictures and faults
+// runs both.
+struct Inflation {
+    const char* name;
+    std::uint64_t oneGoUpTo;
+};
+
+inline constexpr Inflation kInflations[] = {{"InOneGo", kPngInflateInOneGo}, {"AsRowsCome", 0}};
+
+inline void PrintTo(const Inflation& i, std::ostream* os) {
+    *os << i.name;
+}
+
 // ------------------------------------------------------------ damaged files
 
 inline constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -322,6 +373,49 @@ inline std::vector<MalformedCase> sizeCases() {
         {"HugeDimensionsTinyData", huge},
         {"DimensionsBeyondCompressedData", beyondData},
     };
+}
+
+// The file with the data of its IDAT chunks cut anew into chunks of at most
+// `size` bytes (0: one chunk), each followed by `between` when it is given.
+inline Bytes rechunked(const Bytes& png, std::size_t size, const Bytes& between = {}) {
+    Bytes rows;
+    std::vector<Bytes> chunks;
+    std::size_t at = sizeof kSignature;
+    std::size_t firstIdat = 0;
+    while (at + 12 <= png.size()) {
+        const std::size_t length = be32(png, at);
+        const Bytes whole(png.begin() + static_cast<std::ptrdiff_t>(at),
+                          png.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
+        if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) {
+            rows.insert(rows.end(), whole.begin() + 8, whole.end() - 4);
+            firstIdat = firstIdat == 0 ? chunks.size() + 1 : firstIdat;
+        } else {
+            chunks.push_back(whole);
+        }
+        at += 12 + length;
+    }
+    std::vector<Bytes> pieces;
+    for (std::size_t from = 0; from < rows.size(); from += size == 0 ? rows.size() : size) {
+        const std::size_t n = size == 0 ? rows.size() : std::min(size, rows.size() - from);
+        pieces.push_back(
+            chunk("IDAT", Bytes(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                rows.begin() + static_cast<std::ptrdiff_t>(from + n))));
+        if (!between.empty() && from + n < rows.size()) {
+            pieces.push_back(between);
+        }
+    }
+    chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(firstIdat - 1), pieces.begin(),
+                  pieces.end());
+    return pngOf(chunks);
+}
+
+// A zlib stream of `raw`.
+inline Bytes zlibOf(const Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(size);
+    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(size);
+    return packed;
 }
 
 } // namespace vantrel::image::test

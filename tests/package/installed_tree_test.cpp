@@ -133,6 +133,16 @@ TEST_P(InstalledTree, MetainfoIsValidAndNamesTheDesktopEntry) {
     EXPECT_NE(text.find("<screenshot type=\"default\">"), std::string::npos);
 }
 
+// Guards: a package or software centre that does not say under which licence Vantrel is free.
+TEST_P(InstalledTree, CopyrightFileAndMetainfoNameTheLicence) {
+    const Install& install = GetParam();
+    EXPECT_NE(readText(install / metainfo()).find("<project_license>MIT</project_license>"),
+              std::string::npos);
+    const std::string copyright = readText(install / (std::string(INSTALL_DOCDIR) + "/copyright"));
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos)
+        << copyright;
+}
+
 // Guards: a man page, desktop entry or metainfo left at an older version than the program
 // says it is, or a --version that needs a display.
 TEST_P(InstalledTree, ManPageDesktopEntryAndMetainfoNameTheProgramsVersion) {

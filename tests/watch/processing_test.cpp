@@ -4,6 +4,7 @@
 #include "image/jpeg_writer.h"
 #include "image/screenshot_reader.h"
 #include "platform/file_system.h"
+#include "png-writer/png_writer.h"
 #include "support/file_facts.h"
 
 #include <gtest/gtest.h>
@@ -538,6 +539,81 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BandedBmp,
                                          BandCase{"BottomUpLastRowUnpadded", 37, 130, true},
                                          BandCase{"TopDownLastRowUnpadded", 37, -130, true}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Every kind of screenshot reaches the encoder its own way: the game's BMP
+// files in bands from the file (padded or not), PNG files in bands as they
+// are decoded, and the rest decoded whole. Each converts to exactly what its
+// decoded picture gives.
+struct KindCase {
+    const char* name;
+    Bytes (*file)();
+};
+
+void PrintTo(const KindCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PictureKind : public Processing, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(PictureKind, ConvertsAsItsDecodedPicture) {
+    const Bytes file = GetParam().file();
+    writeBytes(folder.shots / "Shot00001.bmp", file);
+
+    const RunReport report = ProcessScreenshots(ProcessingAction::Convert, host);
+
+    ASSERT_TRUE(report.completed());
+    EXPECT_TRUE(report.kept.empty());
+    EXPECT_EQ(report.handled, 1u);
+    EXPECT_EQ(report.sourceBytes, file.size());
+    const Bytes jpeg = readBytes(folder.shots / "Shot00001.jpg");
+    EXPECT_EQ(report.targetBytes, jpeg.size());
+    EXPECT_EQ(jpeg, expectedTarget(ProcessingAction::Convert, file));
+}
+
+Bytes pngOf(tools::PngColour colour, int bitDepth, bool interlaced) {
+    const image::Picture picture = makePicture(150, 140, 3);
+    tools::PngImage png;
+    png.width = picture.width;
+    png.height = picture.height;
+    png.colour = colour;
+    png.bitDepth = bitDepth;
+    png.interlaced = interlaced;
+    const int channels = colour == tools::PngColour::Rgba ? 4 : 3;
+    for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
+        for (int c = 0; c < channels; ++c) {
+            const std::uint8_t value = c < 3 ? picture.rgb[i + static_cast<std::size_t>(c)] : 255;
+            png.rows.push_back(value);
+            if (bitDepth == 16) {
+                png.rows.push_back(static_cast<std::uint8_t>(i % 251));
+            }
+        }
+    }
+    return tools::encodePng(png);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PictureKind,
+    testing::Values(
+        KindCase{"EngineBmpUnpadded", [] { return image::test::noisyBmp(1366, 70, 1, false); }},
+        KindCase{"TextbookBmpPadded", [] { return image::test::noisyBmp(1366, 70, 1, true); }},
+        KindCase{"PaletteBmpDecodedWhole",
+                 [] {
+                     image::test::BmpLayout layout;
+                     layout.width = 70;
+                     layout.height = 90;
+                     layout.bitCount = 8;
+                     layout.palette.assign(256, image::test::Rgb{10, 200, 30});
+                     layout.palette[7] = {250, 0, 0};
+                     layout.pixels = image::test::storeRows(
+                         70, 90, 8, false, [](int x, int y) { return (x + y) % 8 == 0 ? 7u : 1u; });
+                     return image::test::buildBmp(layout);
+                 }},
+        KindCase{"PngInBands", [] { return pngOf(tools::PngColour::Rgb, 8, false); }},
+        KindCase{"PngSixteenBitAlphaInBands",
+                 [] { return pngOf(tools::PngColour::Rgba, 16, false); }},
+        KindCase{"InterlacedPngDecodedWhole",
+                 [] { return pngOf(tools::PngColour::Rgb, 8, true); }}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace vantrel::watch::test

@@ -31,6 +31,26 @@ TEST(Compression, EnteringTheSliderHandsTheFocusToTheWindow) {
     EXPECT_EQ(view.calls, std::vector<std::string>{"focus window"});
 }
 
+TEST(InitialValues, TheSettingsDefaultsAndTheFirstAction) {
+    ScriptedView view;
+    TFrmVantrel form(view);
+    view.spinValue = 1;
+    view.position = 0;
+    view.edits[Edit::editJpgCompression] = "";
+    view.checks[Check::RadButConvertSreenshots] = false;
+    view.checks[Check::RadButDisabled] = true;
+
+    form.showInitialValues();
+
+    EXPECT_EQ(view.spinValue, 250);
+    EXPECT_EQ(view.position, 25);
+    EXPECT_EQ(view.edits[Edit::editJpgCompression], "25");
+    EXPECT_EQ(form.selectedAction(), settings::ProcessingAction::Convert);
+    EXPECT_FALSE(view.checks[Check::RadButDisabled]);
+    EXPECT_FALSE(view.checks[Check::ChkBoxStartupMinimized]);
+    EXPECT_TRUE(view.calls.empty());
+}
+
 struct BrowseCase {
     const char* name;
     void (TFrmVantrel::*handler)();

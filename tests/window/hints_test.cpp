@@ -77,6 +77,34 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"GroupBox3Clears", &TFrmVantrel::GroupBox3MouseMove, ""}),
     [](const testing::TestParamInfo<HintCase>& row) { return std::string(row.param.name); });
 
+class NoHint : public testing::TestWithParam<Component> {};
+
+TEST_P(NoHint, LeavesTheHintAsItWas) {
+    ScriptedView view;
+    TFrmVantrel form(view);
+    view.panel = "the hint before";
+
+    form.ComponentMouseMove(GetParam());
+
+    EXPECT_EQ(view.panel, "the hint before");
+    EXPECT_EQ(view.panelWrites, 0);
+}
+
+// The components without a mouse-move handler of their own: the headings, the information
+// labels, the hidden images, the slider and the status bar.
+INSTANTIATE_TEST_SUITE_P(Components, NoHint,
+                         testing::Values(Component::lblUtFolderLocation,
+                                         Component::lblTimerInterval,
+                                         Component::lblScreenshotsfolder,
+                                         Component::lblJpgCompression, Component::Label2,
+                                         Component::lblInfo1, Component::Label1,
+                                         Component::imgIconEnabled, Component::ImgIconConverting,
+                                         Component::ImgIconDisabled,
+                                         Component::TrackBarJpgCompression, Component::StatusBar),
+                         [](const testing::TestParamInfo<Component>& row) {
+                             return std::string(placementOf(row.param).name);
+                         });
+
 struct PathCase {
     const char* name;
     std::string before;
@@ -97,8 +125,9 @@ TEST_P(HintPath, WritesThePanelOnlyWhenItsTextChanges) {
     TFrmVantrel form(view);
     view.panel = c.before;
 
-    for (Handler move : c.moves)
+    for (Handler move : c.moves) {
         (form.*move)();
+    }
 
     EXPECT_EQ(view.panel, c.text);
     EXPECT_EQ(view.panelWrites, c.writes);

@@ -7,11 +7,22 @@
 
 namespace vantrel::window::test {
 
+std::map<Check, bool> firstChecks() {
+    std::map<Check, bool> checks;
+    for (const Placement& row : kLayout) {
+        if (row.kind == Kind::RadioButton || row.kind == Kind::CheckBox) {
+            checks[row.component] = row.component == Check::RadButConvertSreenshots;
+        }
+    }
+    return checks;
+}
+
 void ScriptedView::setChecked(Check control, bool checked) {
-    if (checked && control != Check::ChkBoxStartupMinimized) {
+    if (checked && placementOf(control).kind == Kind::RadioButton) {
         for (Check button : {Check::RadButConvertSreenshots, Check::RadButCopyConvertSreenshots,
-                             Check::RadButCopySreenshots, Check::RadButDisabled})
+                             Check::RadButCopySreenshots, Check::RadButDisabled}) {
             checks[button] = false;
+        }
     }
     checks[control] = checked;
 }
@@ -83,8 +94,9 @@ void ScriptedView::setTimerInterval(int milliseconds) {
 int ScriptedView::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
     calls.push_back("box " + caption);
     boxes.push_back({text, caption, flags});
-    if (answers.empty())
+    if (answers.empty()) {
         return kIdOk;
+    }
     const int answer = answers.front();
     answers.pop_front();
     return answer;
@@ -114,8 +126,9 @@ void ScriptedView::terminate() {
 
 bool ScriptedView::gameWindowExists() {
     const bool present = !gameWindows.empty() && gameWindows.front();
-    if (!gameWindows.empty())
+    if (!gameWindows.empty()) {
         gameWindows.pop_front();
+    }
     return present;
 }
 
@@ -130,8 +143,9 @@ bool ScriptedView::gameProcessRuns(const std::vector<std::string>& executables) 
 
 void ScriptedView::select(std::optional<settings::ProcessingAction> action) {
     for (Check button : {Check::RadButConvertSreenshots, Check::RadButCopyConvertSreenshots,
-                         Check::RadButCopySreenshots, Check::RadButDisabled})
+                         Check::RadButCopySreenshots, Check::RadButDisabled}) {
         checks[button] = action && button == buttonOf(*action);
+    }
 }
 
 Check buttonOf(settings::ProcessingAction action) {
@@ -175,15 +189,18 @@ void Desk::writeSettings(const std::string& lines) const {
 }
 
 std::string Desk::savedValue(const std::string& key) const {
-    if (!std::filesystem::exists(settingsFile))
+    if (!std::filesystem::exists(settingsFile)) {
         return "<no file>";
+    }
     std::istringstream in(vantrel::test::readText(settingsFile));
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
-        if (line.rfind(key + "=", 0) == 0)
+        }
+        if (line.rfind(key + "=", 0) == 0) {
             return line.substr(key.size() + 1);
+        }
     }
     return "<no key>";
 }

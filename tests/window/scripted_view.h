@@ -13,6 +13,9 @@
 
 namespace vantrel::window::test {
 
+// The check and radio boxes as the window shows them before the settings are loaded.
+std::map<Check, bool> firstChecks();
+
 // The options window as the tests script it: controls that behave as the real ones do
 // (the radio group, the clamps of the spin edit and the track bar), a notification
 // area that holds at most one icon, and every action of the window, tray, timer and
@@ -23,11 +26,8 @@ public:
     std::map<Edit, std::string> edits{{Edit::EditUtFolder, ""},
                                       {Edit::EditCopyScreenshotsFolder, ""},
                                       {Edit::editJpgCompression, "25"}};
-    std::map<Check, bool> checks{{Check::RadButConvertSreenshots, true},
-                                 {Check::RadButCopyConvertSreenshots, false},
-                                 {Check::RadButCopySreenshots, false},
-                                 {Check::RadButDisabled, false},
-                                 {Check::ChkBoxStartupMinimized, false}};
+    // Every check and radio box of the layout, only the first action's checked.
+    std::map<Check, bool> checks = firstChecks();
     int spinValue = 250;
     int position = 25;
     std::string panel;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vantrel::window::test {
 namespace {
@@ -185,6 +186,43 @@ TEST_P(ActionButton, SurvivesASaveAndALoad) {
 INSTANTIATE_TEST_SUITE_P(Actions, ActionButton,
                          testing::Values(ProcessingAction::Convert, ProcessingAction::ConvertMove,
                                          ProcessingAction::Move, ProcessingAction::Disabled));
+
+// Every check box that shows a setting, as the layout binds them.
+std::vector<Component> settingCheckBoxes() {
+    std::vector<Component> boxes;
+    for (const Placement& row : kLayout) {
+        if (row.setting != nullptr) {
+            boxes.push_back(row.component);
+        }
+    }
+    return boxes;
+}
+
+class SettingCheckBox : public testing::TestWithParam<Component> {};
+
+TEST_P(SettingCheckBox, HoldsItsSettingThroughASaveAndALoad) {
+    const Placement& box = placementOf(GetParam());
+    for (const bool state : {true, false}) {
+        Desk desk;
+        ScriptedView saving;
+        saving.executable = desk.executable;
+        saving.checks[box.component] = state;
+        TFrmVantrel(saving).SaveSettings();
+        EXPECT_EQ(settings::loadSettings(desk.settingsFile.string()).*box.setting, state)
+            << box.name << " saved as " << state;
+
+        ScriptedView loading;
+        loading.executable = desk.executable;
+        loading.checks[box.component] = !state;
+        TFrmVantrel(loading).LoadSettings();
+        EXPECT_EQ(loading.checks[box.component], state) << box.name << " loaded as " << state;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, SettingCheckBox, testing::ValuesIn(settingCheckBoxes()),
+                         [](const testing::TestParamInfo<Component>& row) {
+                             return std::string(placementOf(row.param).name);
+                         });
 
 struct NotifyCase {
     const char* name;

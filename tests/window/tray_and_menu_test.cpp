@@ -200,8 +200,13 @@ TEST_F(InTheTray, RunAtTheGamesExitChangesTheIconInPlaceAndBack) {
     form.TimerTimer();
     form.TimerTimer();
 
-    EXPECT_EQ(view.calls, (Calls{"tray modify Converting: Converting Screenshots",
-                                 "tray modify Enabled: Vantrel"}));
+    ASSERT_EQ(view.calls.size(), 3U);
+    EXPECT_EQ(view.calls[0], "tray modify Converting: Converting Screenshots");
+    EXPECT_EQ(view.calls[1], "tray modify Enabled: Vantrel");
+    // Then the note of what was done, which opens the screenshots' folder.
+    EXPECT_EQ(view.calls[2].rfind("note Vantrel: 1 screenshot converted to JPEG: ", 0), 0U);
+    const std::string opens = view.calls[2].substr(view.calls[2].rfind(" -> ") + 4);
+    EXPECT_TRUE(std::filesystem::equivalent(opens, shots)) << view.calls[2];
     EXPECT_EQ(view.shownIcon, watch::TrayIcon::Enabled);
     EXPECT_EQ(tipOf(form.TrayIconData), "Vantrel");
     EXPECT_TRUE(std::filesystem::exists(shots / "Shot00001.jpg"));

@@ -2,8 +2,8 @@
 
 #include "support/temp_dir.h"
 #include "window/options_window_view.h"
-#include "window/win32/layout.h"
 #include "window/win32/options_window_win32.h"
+#include "window/window_layout.h"
 
 #include <gtest/gtest.h>
 

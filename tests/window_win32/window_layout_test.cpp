@@ -4,7 +4,7 @@
 #include "shown_window.h"
 
 #include "window/build_config.h"
-#include "window/win32/layout.h"
+#include "window/window_layout.h"
 
 #include <gtest/gtest.h>
 

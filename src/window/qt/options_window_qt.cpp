@@ -1,6 +1,5 @@
 #include "window/qt/options_window_qt.h"
 
-#include "window/build_config.h"
 #include "window/qt/desktop_notes.h"
 #include "window/qt/folder_picker.h"
 #include "window/qt/hint_status_bar.h"
@@ -10,8 +9,10 @@
 #include "window/qt/radio_button.h"
 #include "window/qt/spin_edit.h"
 #include "window/qt/track_bar.h"
+#include "window/window_layout.h"
 #include "window/window_place.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,7 +32,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <iterator>
 #include <utility>
 
 // The icons are compiled into this static library; a reference from the window keeps the
@@ -44,17 +44,16 @@ namespace vantrel::window::qt {
 
 namespace {
 
-constexpr int kClientWidth = 378;
-constexpr int kClientHeight = 517;
-
-// The layout is measured for "MS Sans Serif" at 11 pixels; where that font is missing,
-// the desktop's sans font at the same pixel height keeps the captions near their boxes.
+// The layout is measured for "MS Sans Serif" at 8 points, 11 pixels; where that font is
+// missing, the desktop's sans font at the same pixel height keeps the captions near their
+// boxes.
 QFont windowFont() {
-    const QString designFamily = QStringLiteral("MS Sans Serif");
+    const QString designFamily = QString::fromLatin1(kFontFace);
     QFont font = QFontDatabase::families().contains(designFamily)
                      ? QFont(designFamily)
                      : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(11);
+    // Points at 96 DPI, rounded as the system rounds them.
+    font.setPixelSize((kFontPoints * 96 + 36) / 72);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     return font;
@@ -67,48 +66,39 @@ QFont underlinedFont() {
     return font;
 }
 
-template <typename Widget>
-Widget* placed(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-// A label whose size follows its caption, from its top-left corner.
-QLabel* autoSizedLabel(QLabel* label, const char* name, int left, int top) {
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 // Check and radio boxes keep their place; where the desktop's font is wider than the one the
 // layout was made for, a box grows to the right so that its caption is not cut off.
-template <typename Button> Button* fittedToCaption(Button* button) {
+void fitToCaption(QWidget* button) {
     const int needed = button->sizeHint().width();
-    if (needed > button->width())
+    if (needed > button->width()) {
         button->resize(needed, button->height());
-    return button;
+    }
 }
 
-QLineEdit* readOnlyEdit(QWidget* parent, const QString& text = {}) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setReadOnly(true);
-    // Shown only; Tab passes over it.
-    edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
+// The badge each tray icon is drawn with.
+const char* badgeOf(watch::TrayIcon icon) {
+    switch (icon) {
+    case watch::TrayIcon::Converting:
+        return "converting";
+    case watch::TrayIcon::Disabled:
+        return "disabled";
+    case watch::TrayIcon::Enabled:
+        break;
+    }
+    return "enabled";
 }
 
 // One of the three tray icons on its hidden image: the image holds its 32-pixel picture, and
 // the tray also gets the badge drawn at the other sizes trays ask for.
-void putTrayIcon(IconImage* image, const char* name) {
-    const QString badge = QString::fromLatin1(name);
+void putTrayIcon(IconImage* image, watch::TrayIcon icon) {
+    const QString badge = QString::fromLatin1(badgeOf(icon));
     const QIcon picture(QStringLiteral(":/icons/") + badge + QStringLiteral(".ico"));
     image->setIcon(picture);
     QIcon tray = picture;
-    for (const int size : {16, 22, 24, 48, 64, 96, 128})
+    for (const int size : {16, 22, 24, 48, 64, 96, 128}) {
         tray.addFile(QStringLiteral(":/icons/tray/%1-%2.png").arg(badge).arg(size),
                      QSize(size, size));
+    }
     image->setTrayIcon(tray);
 }
 
@@ -129,11 +119,13 @@ OptionsWindowQt::OptionsWindowQt(QWidget* parent)
         move(place.left, place.top);
     }
 
-    buildActionGroup();
-    buildRequiredSettings();
-    buildInformation();
-
-    StatusBar = placed(new HintStatusBar(this), "StatusBar", 0, 499, 378, 18);
+    buildComponents();
+    nameComponents();
+    for (const watch::TrayIcon icon :
+         {watch::TrayIcon::Enabled, watch::TrayIcon::Converting, watch::TrayIcon::Disabled}) {
+        putTrayIcon(imageOf(icon), icon);
+    }
+    logic_.showInitialValues();
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -154,160 +146,157 @@ OptionsWindowQt::OptionsWindowQt(QWidget* parent)
     watchMouseMoves(this);
 }
 
-void OptionsWindowQt::buildActionGroup() {
-    GroupBox1 = placed(
-        new QGroupBox(QStringLiteral(" Action When Unreal Tournament 2004 Is Closed "), this),
-        "GroupBox1", 0, 280, 377, 121);
-    RadButConvertSreenshots =
-        placed(new RadioButton(QStringLiteral("Convert Screenshots to jpg "), GroupBox1),
-               "RadButConvertSreenshots", 8, 24, 305, 17);
-    RadButCopyConvertSreenshots = placed(
-        new RadioButton(QStringLiteral("Convert Screenshots to jpg and move to Screenshots Folder"),
-                        GroupBox1),
-        "RadButCopyConvertSreenshots", 8, 48, 305, 17);
-    RadButCopySreenshots =
-        placed(new RadioButton(QStringLiteral("Move Screenshots unconverted to Screenshots Folder"),
-                               GroupBox1),
-               "RadButCopySreenshots", 8, 72, 297, 17);
-    RadButDisabled =
-        placed(new RadioButton(QStringLiteral("Disable Converting and Moving"), GroupBox1),
-               "RadButDisabled", 8, 96, 305, 17);
-    for (RadioButton* button : {RadButConvertSreenshots, RadButCopyConvertSreenshots,
-                                RadButCopySreenshots, RadButDisabled})
-        fittedToCaption(button);
-    RadButConvertSreenshots->setCheckedState(true);
-}
-
-void OptionsWindowQt::buildRequiredSettings() {
-    GroupBox2 = placed(new QGroupBox(QStringLiteral(" Required Settings "), this), "GroupBox2", 0,
-                       0, 377, 273);
-
-    lblUtFolderLocation =
-        autoSizedLabel(new QLabel(QStringLiteral("Unreal tournament 2004 Folder:"), GroupBox2),
-                       "lblUtFolderLocation", 8, 20);
-    EditUtFolder = placed(readOnlyEdit(GroupBox2), "EditUtFolder", 8, 36, 321, 21);
-    ButBrowseUtFolder = placed(new QPushButton(QStringLiteral("..."), GroupBox2),
-                               "ButBrowseUtFolder", 336, 40, 25, 15);
-
-    imgIconEnabled = placed(new IconImage(GroupBox2), "imgIconEnabled", 289, 64, 32, 32);
-    putTrayIcon(imgIconEnabled, "enabled");
-    ImgIconConverting = placed(new IconImage(GroupBox2), "ImgIconConverting", 329, 64, 32, 32);
-    putTrayIcon(ImgIconConverting, "converting");
-
-    lblTimerInterval = autoSizedLabel(
-        new QLabel(QStringLiteral("Unreal tournament 2004 Running Check Timer interval:"),
-                   GroupBox2),
-        "lblTimerInterval", 8, 67);
-    SpinEditTimerInterVal = placed(new SpinEdit(GroupBox2), "SpinEditTimerInterVal", 8, 88, 57, 22);
-    SpinEditTimerInterVal->setValue(250);
-
-    ImgIconDisabled = placed(new IconImage(GroupBox2), "ImgIconDisabled", 289, 104, 32, 32);
-    putTrayIcon(ImgIconDisabled, "disabled");
-
-    lblScreenshotsfolder =
-        autoSizedLabel(new QLabel(QStringLiteral("Copy Screenshots to Folder:"), GroupBox2),
-                       "lblScreenshotsfolder", 8, 123);
-    EditCopyScreenshotsFolder =
-        placed(readOnlyEdit(GroupBox2), "EditCopyScreenshotsFolder", 8, 140, 321, 21);
-    ButBrowseScreenshotsFolderLocation =
-        placed(new QPushButton(QStringLiteral("..."), GroupBox2),
-               "ButBrowseScreenshotsFolderLocation", 336, 144, 25, 17);
-
-    lblJpgCompression =
-        autoSizedLabel(new QLabel(QStringLiteral("Compression of Jpg Image:"), GroupBox2),
-                       "lblJpgCompression", 8, 171);
-    TrackBarJpgCompression =
-        placed(new TrackBar(GroupBox2), "TrackBarJpgCompression", 8, 192, 273, 33);
-    TrackBarJpgCompression->setPosition(25);
-    editJpgCompression = placed(readOnlyEdit(GroupBox2, QStringLiteral("25")), "editJpgCompression",
-                                284, 194, 28, 17);
-
-    // The scale under the slider: its two ends and its middle.
-    lbl0percetn = placed(new QLabel(QStringLiteral("0% Best Quality"), GroupBox2), "lbl0percetn",
-                         14, 226, 107, 13);
-    lbl50percent = placed(new QLabel(QStringLiteral("<--- 50% --->"), GroupBox2), "lbl50percent",
-                          120, 226, 73, 13);
-    lbl100percent = autoSizedLabel(new QLabel(QStringLiteral("Worst Quality 100%"), GroupBox2),
-                                   "lbl100percent", 196, 226);
-
-    ChkBoxStartupMinimized = placed(
-        new QCheckBox(QStringLiteral("Start up Program Minimized to System tray"), GroupBox2),
-        "ChkBoxStartupMinimized", 8, 248, 225, 17);
-    fittedToCaption(ChkBoxStartupMinimized);
-
-    for (QLabel* heading :
-         {lblUtFolderLocation, lblTimerInterval, lblScreenshotsfolder, lblJpgCompression}) {
-        heading->setFont(underlinedFont());
-        heading->adjustSize();
+void OptionsWindowQt::buildComponents() {
+    // Parents come first in the layout, so each parent is made before its children.
+    for (const Placement& row : kLayout) {
+        QWidget* const parent = row.parent ? control<QWidget>(*row.parent) : this;
+        QWidget* const widget = makeComponent(row, parent);
+        widget->setObjectName(QString::fromLatin1(row.name));
+        if (underlined(row.kind)) {
+            widget->setFont(underlinedFont());
+        }
+        if (!takesFocus(row.kind)) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+        if (row.autoSize) {
+            widget->move(row.place.left, row.place.top);
+            widget->adjustSize();
+        } else {
+            widget->setGeometry(row.place.left, row.place.top, row.place.width, row.place.height);
+        }
+        if (row.kind == Kind::RadioButton || row.kind == Kind::CheckBox) {
+            fitToCaption(widget);
+        }
+        controls_[static_cast<std::size_t>(row.component)] = widget;
+        components_.insert(widget, row.component);
     }
 }
 
-void OptionsWindowQt::buildInformation() {
-    GroupBox3 =
-        placed(new QGroupBox(QStringLiteral(" Information "), this), "GroupBox3", 0, 408, 377, 89);
-    Label2 = autoSizedLabel(new QLabel(QString::fromUtf8(kAuthorLine), GroupBox3), "Label2", 8, 24);
-    lblInfo1 = autoSizedLabel(new QLabel(QStringLiteral("Mail:"), GroupBox3), "lblInfo1", 8, 48);
-    Label1 = autoSizedLabel(new QLabel(QStringLiteral("Url:"), GroupBox3), "Label1", 8, 64);
+QWidget* OptionsWindowQt::makeComponent(const Placement& row, QWidget* parent) {
+    const QString caption = QString::fromUtf8(row.caption);
+    switch (row.kind) {
+    case Kind::GroupBox:
+        return new QGroupBox(caption, parent);
+    case Kind::RadioButton:
+        return new RadioButton(caption, parent);
+    case Kind::CheckBox:
+        return new QCheckBox(caption, parent);
+    case Kind::Button:
+        return new QPushButton(caption, parent);
+    case Kind::ReadOnlyEdit: {
+        auto* edit = new QLineEdit(caption, parent);
+        edit->setReadOnly(true);
+        return edit;
+    }
+    case Kind::SpinEdit:
+        return new SpinEdit(parent);
+    case Kind::TrackBar:
+        return new TrackBar(parent);
+    case Kind::Label:
+    case Kind::Heading:
+        return new QLabel(caption, parent);
+    case Kind::LinkLabel: {
+        auto* link = new LinkLabel(parent);
+        link->setText(caption);
+        link->setAddress(QString::fromUtf8(row.link));
+        return link;
+    }
+    case Kind::Image:
+        return new IconImage(parent);
+    case Kind::StatusBar:
+        break;
+    }
+    return new HintStatusBar(parent);
+}
 
-    const QString mail = QString::fromUtf8(kMailAddress);
-    const QString web = QString::fromUtf8(kWebAddress);
-    WEBLabel1 = new LinkLabel(GroupBox3);
-    WEBLabel1->setText(mail);
-    WEBLabel1->setAddress(QStringLiteral("mailto:") + mail);
-    autoSizedLabel(WEBLabel1, "WEBLabel1", 40, 48);
-    WEBLabel2 = new LinkLabel(GroupBox3);
-    WEBLabel2->setText(web);
-    WEBLabel2->setAddress(web);
-    autoSizedLabel(WEBLabel2, "WEBLabel2", 40, 64);
+void OptionsWindowQt::nameComponents() {
+    GroupBox1 = control<QGroupBox>(Component::GroupBox1);
+    RadButConvertSreenshots = control<RadioButton>(Component::RadButConvertSreenshots);
+    RadButCopyConvertSreenshots = control<RadioButton>(Component::RadButCopyConvertSreenshots);
+    RadButCopySreenshots = control<RadioButton>(Component::RadButCopySreenshots);
+    RadButDisabled = control<RadioButton>(Component::RadButDisabled);
+    GroupBox2 = control<QGroupBox>(Component::GroupBox2);
+    lblUtFolderLocation = control<QLabel>(Component::lblUtFolderLocation);
+    EditUtFolder = control<QLineEdit>(Component::EditUtFolder);
+    ButBrowseUtFolder = control<QPushButton>(Component::ButBrowseUtFolder);
+    imgIconEnabled = control<IconImage>(Component::imgIconEnabled);
+    ImgIconConverting = control<IconImage>(Component::ImgIconConverting);
+    lblTimerInterval = control<QLabel>(Component::lblTimerInterval);
+    SpinEditTimerInterVal = control<SpinEdit>(Component::SpinEditTimerInterVal);
+    ImgIconDisabled = control<IconImage>(Component::ImgIconDisabled);
+    lblScreenshotsfolder = control<QLabel>(Component::lblScreenshotsfolder);
+    EditCopyScreenshotsFolder = control<QLineEdit>(Component::EditCopyScreenshotsFolder);
+    ButBrowseScreenshotsFolderLocation =
+        control<QPushButton>(Component::ButBrowseScreenshotsFolderLocation);
+    lblJpgCompression = control<QLabel>(Component::lblJpgCompression);
+    TrackBarJpgCompression = control<TrackBar>(Component::TrackBarJpgCompression);
+    editJpgCompression = control<QLineEdit>(Component::editJpgCompression);
+    lbl0percetn = control<QLabel>(Component::lbl0percetn);
+    lbl50percent = control<QLabel>(Component::lbl50percent);
+    lbl100percent = control<QLabel>(Component::lbl100percent);
+    ChkBoxStartupMinimized = control<QCheckBox>(Component::ChkBoxStartupMinimized);
+    GroupBox3 = control<QGroupBox>(Component::GroupBox3);
+    Label2 = control<QLabel>(Component::Label2);
+    lblInfo1 = control<QLabel>(Component::lblInfo1);
+    WEBLabel1 = control<LinkLabel>(Component::WEBLabel1);
+    Label1 = control<QLabel>(Component::Label1);
+    WEBLabel2 = control<LinkLabel>(Component::WEBLabel2);
+    StatusBar = control<HintStatusBar>(Component::StatusBar);
 }
 
 void OptionsWindowQt::buildTabOrder() {
-    // The action group comes first although it lies below the required settings.
-    QWidget* const order[] = {
-        RadButConvertSreenshots,
-        RadButCopyConvertSreenshots,
-        RadButCopySreenshots,
-        RadButDisabled,
-        ButBrowseUtFolder,
-        SpinEditTimerInterVal,
-        ButBrowseScreenshotsFolderLocation,
-        ChkBoxStartupMinimized,
-        TrackBarJpgCompression,
-    };
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    // In the layout's order, whatever the order of the components' places: the action
+    // group comes first although it lies below the required settings.
+    QWidget* previous = nullptr;
+    for (const Placement& row : kLayout) {
+        if (!takesFocus(row.kind)) {
+            continue;
+        }
+        QWidget* const next = control<QWidget>(row.component);
+        if (previous != nullptr) {
+            setTabOrder(previous, next);
+        }
+        previous = next;
+    }
 }
 
 void OptionsWindowQt::watchMouseMoves(QWidget* widget) {
     // Qt hands a move that a control ignores on to its parent; here only the control
     // under the pointer may react, so moves stop where they are delivered.
     widget->setMouseTracking(true);
-    if (widget != this)
+    if (widget != this) {
         widget->setAttribute(Qt::WA_NoMousePropagation);
+    }
     widget->installEventFilter(this);
     for (QObject* child : widget->children()) {
         auto* childWidget = qobject_cast<QWidget*>(child);
-        if (childWidget && !childWidget->isWindow())
+        if (childWidget && !childWidget->isWindow()) {
             watchMouseMoves(childWidget);
+        }
     }
 }
 
 bool OptionsWindowQt::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseMove:
-        if (const MouseMoveHandler handler = mouseMoveHandlers_.value(watched))
-            (logic_.*handler)();
+        if (watched == this) {
+            logic_.FormMouseMove();
+        } else if (const auto found = components_.constFind(watched); found != components_.cend()) {
+            logic_.ComponentMouseMove(found.value());
+        }
         break;
     case QEvent::KeyPress:
         // Whichever control has the keyboard: the window's keys are for the window.
-        if (shortCut(*static_cast<QKeyEvent*>(event)))
+        if (shortCut(*static_cast<QKeyEvent*>(event))) {
             return true;
+        }
         break;
     case QEvent::ChildPolished: {
         // Controls may add inner widgets of their own later on.
         auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());
-        if (child && !child->isWindow() && !child->hasMouseTracking())
+        if (child && !child->isWindow() && !child->hasMouseTracking()) {
             watchMouseMoves(child);
+        }
         break;
     }
     default:
@@ -324,15 +313,17 @@ void OptionsWindowQt::wireEvents() {
     connect(notifyArea_, &NotifyArea::notification, this,
             [this](WindowHandle window, std::uint32_t message, std::uint32_t wParam,
                    std::uint32_t lParam) {
-                if (window == formHandle() && message == kTrayCallbackMessage)
+                if (window == formHandle() && message == kTrayCallbackMessage) {
                     logic_.WMTrayIcon(wParam, lParam);
+                }
             });
     desktopNotes_ = new DesktopNotes(this);
     connect(desktopNotes_, &DesktopNotes::clicked, this, [this] { openNoteFolder(); });
     connect(&notifyArea_->systemTrayIcon(), &QSystemTrayIcon::messageClicked, this, [this] {
         // Only a balloon of ours: a status tray would report the actions of other notes too.
-        if (std::exchange(balloonUp_, false))
+        if (std::exchange(balloonUp_, false)) {
             openNoteFolder();
+        }
     });
     connect(Timer, &QTimer::timeout, this, [this] { logic_.TimerTimer(); });
     connect(ShowOptions1, &QAction::triggered, this, [this] { logic_.ShowOptions1Click(); });
@@ -346,30 +337,6 @@ void OptionsWindowQt::wireEvents() {
             [this] { logic_.ButBrowseUtFolderClick(); });
     connect(ButBrowseScreenshotsFolderLocation, &QPushButton::clicked, this,
             [this] { logic_.ButBrowseScreenshotsFolderLocationClick(); });
-
-    mouseMoveHandlers_ = {
-        {this, &TFrmVantrel::FormMouseMove},
-        {GroupBox1, &TFrmVantrel::GroupBox1MouseMove},
-        {GroupBox2, &TFrmVantrel::GroupBox2MouseMove},
-        {GroupBox3, &TFrmVantrel::GroupBox3MouseMove},
-        {EditUtFolder, &TFrmVantrel::EditUtFolderMouseMove},
-        {ButBrowseUtFolder, &TFrmVantrel::ButBrowseUtFolderMouseMove},
-        {SpinEditTimerInterVal, &TFrmVantrel::SpinEditTimerInterValMouseMove},
-        {EditCopyScreenshotsFolder, &TFrmVantrel::EditCopyScreenshotsFolderMouseMove},
-        {ButBrowseScreenshotsFolderLocation,
-         &TFrmVantrel::ButBrowseScreenshotsFolderLocationMouseMove},
-        {editJpgCompression, &TFrmVantrel::editJpgCompressionMouseMove},
-        {lbl0percetn, &TFrmVantrel::lbl0percetnMouseMove},
-        {lbl50percent, &TFrmVantrel::lbl50percentMouseMove},
-        {lbl100percent, &TFrmVantrel::lbl100percentMouseMove},
-        {ChkBoxStartupMinimized, &TFrmVantrel::ChkBoxStartupMinimizedMouseMove},
-        {RadButConvertSreenshots, &TFrmVantrel::RadButConvertSreenshotsMouseMove},
-        {RadButCopyConvertSreenshots, &TFrmVantrel::RadButCopyConvertSreenshotsMouseMove},
-        {RadButCopySreenshots, &TFrmVantrel::RadButCopySreenshotsMouseMove},
-        {RadButDisabled, &TFrmVantrel::RadButDisabledMouseMove},
-        {WEBLabel1, &TFrmVantrel::WEBLabel1MouseMove},
-        {WEBLabel2, &TFrmVantrel::WEBLabel2MouseMove},
-    };
 }
 
 void OptionsWindowQt::closeEvent(QCloseEvent* event) {
@@ -381,8 +348,9 @@ void OptionsWindowQt::closeEvent(QCloseEvent* event) {
 }
 
 void OptionsWindowQt::keyPressEvent(QKeyEvent* event) {
-    if (!shortCut(*event))
+    if (!shortCut(*event)) {
         QWidget::keyPressEvent(event);
+    }
 }
 
 bool OptionsWindowQt::shortCut(const QKeyEvent& event) {
@@ -397,8 +365,9 @@ bool OptionsWindowQt::shortCut(const QKeyEvent& event) {
 }
 
 void OptionsWindowQt::openNoteFolder() {
-    if (!noteFolder_.isEmpty())
+    if (!noteFolder_.isEmpty()) {
         openUrl(QUrl::fromLocalFile(noteFolder_));
+    }
 }
 
 void OptionsWindowQt::setTrayAvailability(std::function<bool()> available) {
@@ -407,69 +376,35 @@ void OptionsWindowQt::setTrayAvailability(std::function<bool()> available) {
 
 void OptionsWindowQt::setUrlOpener(const LinkLabel::UrlOpener& opener) {
     urlOpener_ = opener;
-    WEBLabel1->setUrlOpener(opener);
-    WEBLabel2->setUrlOpener(opener);
+    for (const Placement& row : kLayout) {
+        if (row.kind == Kind::LinkLabel) {
+            control<LinkLabel>(row.component)->setUrlOpener(opener);
+        }
+    }
 }
 
 IconImage* OptionsWindowQt::imageOf(watch::TrayIcon icon) const {
-    switch (icon) {
-    case watch::TrayIcon::Converting:
-        return ImgIconConverting;
-    case watch::TrayIcon::Disabled:
-        return ImgIconDisabled;
-    case watch::TrayIcon::Enabled:
-        break;
-    }
-    return imgIconEnabled;
-}
-
-RadioButton* OptionsWindowQt::radioButtonOf(Check control) const {
-    switch (control) {
-    case Check::RadButConvertSreenshots:
-        return RadButConvertSreenshots;
-    case Check::RadButCopyConvertSreenshots:
-        return RadButCopyConvertSreenshots;
-    case Check::RadButCopySreenshots:
-        return RadButCopySreenshots;
-    case Check::RadButDisabled:
-        return RadButDisabled;
-    case Check::ChkBoxStartupMinimized:
-        break;
-    }
-    return nullptr;
-}
-
-QLineEdit* OptionsWindowQt::editOf(Edit edit) const {
-    switch (edit) {
-    case Edit::EditUtFolder:
-        return EditUtFolder;
-    case Edit::EditCopyScreenshotsFolder:
-        return EditCopyScreenshotsFolder;
-    case Edit::editJpgCompression:
-        break;
-    }
-    return editJpgCompression;
+    return control<IconImage>(window::imageOf(icon));
 }
 
 std::string OptionsWindowQt::text(Edit edit) const {
-    return editOf(edit)->text().toStdString();
+    return control<QLineEdit>(edit)->text().toStdString();
 }
 
 void OptionsWindowQt::setText(Edit edit, const std::string& text) {
-    editOf(edit)->setText(QString::fromStdString(text));
+    control<QLineEdit>(edit)->setText(QString::fromStdString(text));
 }
 
-bool OptionsWindowQt::checked(Check control) const {
-    if (control == Check::ChkBoxStartupMinimized)
-        return ChkBoxStartupMinimized->isChecked();
-    return radioButtonOf(control)->isChecked();
+bool OptionsWindowQt::checked(Check button) const {
+    return control<QAbstractButton>(button)->isChecked();
 }
 
-void OptionsWindowQt::setChecked(Check control, bool checked) {
-    if (control == Check::ChkBoxStartupMinimized)
-        ChkBoxStartupMinimized->setChecked(checked);
-    else
-        radioButtonOf(control)->setCheckedState(checked);
+void OptionsWindowQt::setChecked(Check button, bool checked) {
+    if (placementOf(button).kind == Kind::RadioButton) {
+        control<RadioButton>(button)->setCheckedState(checked);
+    } else {
+        control<QAbstractButton>(button)->setChecked(checked);
+    }
 }
 
 int OptionsWindowQt::spinEditValue() const {
@@ -531,8 +466,9 @@ void OptionsWindowQt::notifyIcon(NotifyIconMessage message, const NotifyIconData
 void OptionsWindowQt::popupMenuAtCursor() {
     // A tray that has already opened the menu (an X11 tray opens an icon's own menu
     // itself) leaves it where it is.
-    if (!PopupMenu->isVisible())
+    if (!PopupMenu->isVisible()) {
         PopupMenu->popup(QCursor::pos());
+    }
 }
 
 void OptionsWindowQt::showNote(const std::string& title, const std::string& text,
@@ -557,15 +493,17 @@ void OptionsWindowQt::showNote(const std::string& title, const std::string& text
 
 void OptionsWindowQt::setTimerEnabled(bool enabled) {
     // QTimer::start would restart a running timer from zero.
-    if (!enabled)
+    if (!enabled) {
         Timer->stop();
-    else if (!Timer->isActive())
+    } else if (!Timer->isActive()) {
         Timer->start();
+    }
 }
 
 void OptionsWindowQt::setTimerInterval(int milliseconds) {
-    if (Timer->interval() != milliseconds)
+    if (Timer->interval() != milliseconds) {
         Timer->setInterval(milliseconds);
+    }
 }
 
 int OptionsWindowQt::messageBox(const std::string& text, const std::string& caption,
@@ -587,10 +525,11 @@ void OptionsWindowQt::openAddress(const std::string& address) {
 }
 
 void OptionsWindowQt::openUrl(const QUrl& url) {
-    if (urlOpener_)
+    if (urlOpener_) {
         urlOpener_(url);
-    else
+    } else {
         QDesktopServices::openUrl(url);
+    }
 }
 
 void OptionsWindowQt::terminate() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -35,9 +36,9 @@ class RadioButton;
 class SpinEdit;
 class TrackBar;
 
-// The options window in Qt Widgets: its controls under their own names, each event
-// handed to the handler of the same name in the window's logic, which works on the
-// controls through this view.
+// The options window in Qt Widgets: its controls made from the window's layout under
+// their own names, each event handed to the handler of the same name in the window's
+// logic, which works on the controls through this view.
 class OptionsWindowQt : public QWidget, public OptionsWindowView {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ public:
     // FormDestroy after the message loop.
     TFrmVantrel& logic() { return logic_; }
 
+    // The components, as the layout makes them.
     // The action group.
     QGroupBox* GroupBox1;
     RadioButton* RadButConvertSreenshots;
@@ -110,17 +112,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using MouseMoveHandler = void (TFrmVantrel::*)();
-
-    void buildActionGroup();
-    void buildRequiredSettings();
-    void buildInformation();
+    void buildComponents();
+    QWidget* makeComponent(const Placement& row, QWidget* parent);
+    void nameComponents();
     void buildTabOrder();
     void wireEvents();
     void watchMouseMoves(QWidget* widget);
+    // The control made for `component`, as the widget its kind makes.
+    template <typename Widget> Widget* control(Component component) const {
+        return static_cast<Widget*>(controls_[static_cast<std::size_t>(component)]);
+    }
     IconImage* imageOf(watch::TrayIcon icon) const;
-    RadioButton* radioButtonOf(Check control) const;
-    QLineEdit* editOf(Edit edit) const;
     void minimizeToTaskbar();
     void bringToFront();
     // Hands a key to the logic; true when it was taken.
@@ -162,7 +164,9 @@ private:
     bool gameProcessRuns(const std::vector<std::string>& executables) override;
 
     TFrmVantrel logic_{*this};
-    QHash<const QObject*, MouseMoveHandler> mouseMoveHandlers_;
+    std::array<QWidget*, kComponentCount> controls_{};
+    // Which component a control is, for its mouse moves.
+    QHash<const QObject*, Component> components_;
     NotifyArea* notifyArea_ = nullptr;
     DesktopNotes* desktopNotes_ = nullptr;
     // The folder the last note opens when clicked; a balloon of the tray icon's own that

@@ -10,6 +10,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <utility>
 
 namespace vantrel::window::win32 {
@@ -25,55 +27,26 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr int kFirstControlId = 1000;
 // The spin edit's step buttons.
 constexpr int kStepButtonWidth = 15;
-constexpr int kFontPoints = 8;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
-using MouseMoveHandler = void (TFrmVantrel::*)();
-
-// The controls whose mouse moves have a handler; over any other the hint stays.
-constexpr std::pair<Component, MouseMoveHandler> kMouseMoveHandlers[] = {
-    {Component::GroupBox1, &TFrmVantrel::GroupBox1MouseMove},
-    {Component::GroupBox2, &TFrmVantrel::GroupBox2MouseMove},
-    {Component::GroupBox3, &TFrmVantrel::GroupBox3MouseMove},
-    {Component::EditUtFolder, &TFrmVantrel::EditUtFolderMouseMove},
-    {Component::ButBrowseUtFolder, &TFrmVantrel::ButBrowseUtFolderMouseMove},
-    {Component::SpinEditTimerInterVal, &TFrmVantrel::SpinEditTimerInterValMouseMove},
-    {Component::EditCopyScreenshotsFolder, &TFrmVantrel::EditCopyScreenshotsFolderMouseMove},
-    {Component::ButBrowseScreenshotsFolderLocation,
-     &TFrmVantrel::ButBrowseScreenshotsFolderLocationMouseMove},
-    {Component::editJpgCompression, &TFrmVantrel::editJpgCompressionMouseMove},
-    {Component::lbl0percetn, &TFrmVantrel::lbl0percetnMouseMove},
-    {Component::lbl50percent, &TFrmVantrel::lbl50percentMouseMove},
-    {Component::lbl100percent, &TFrmVantrel::lbl100percentMouseMove},
-    {Component::ChkBoxStartupMinimized, &TFrmVantrel::ChkBoxStartupMinimizedMouseMove},
-    {Component::RadButConvertSreenshots, &TFrmVantrel::RadButConvertSreenshotsMouseMove},
-    {Component::RadButCopyConvertSreenshots, &TFrmVantrel::RadButCopyConvertSreenshotsMouseMove},
-    {Component::RadButCopySreenshots, &TFrmVantrel::RadButCopySreenshotsMouseMove},
-    {Component::RadButDisabled, &TFrmVantrel::RadButDisabledMouseMove},
-    {Component::WEBLabel1, &TFrmVantrel::WEBLabel1MouseMove},
-    {Component::WEBLabel2, &TFrmVantrel::WEBLabel2MouseMove},
-};
-
-MouseMoveHandler mouseMoveHandlerOf(Component component) {
-    for (const auto& [handled, handler] : kMouseMoveHandlers) {
-        if (handled == component)
-            return handler;
+// The first radio button of its parent starts the group that the arrow keys move in.
+bool firstOfItsGroup(const Placement& radio) {
+    for (const Placement& row : kLayout) {
+        if (row.kind == Kind::RadioButton && row.parent == radio.parent) {
+            return row.component == radio.component;
+        }
     }
-    return nullptr;
+    return false;
 }
 
-constexpr Component kRadioButtons[] = {
-    Component::RadButConvertSreenshots,
-    Component::RadButCopyConvertSreenshots,
-    Component::RadButCopySreenshots,
-    Component::RadButDisabled,
-};
-
-constexpr Component kReadOnlyEdits[] = {
-    Component::EditUtFolder,
-    Component::EditCopyScreenshotsFolder,
-    Component::editJpgCompression,
-};
+// The resource of an image's icon: its name in capitals, as the resource compiler keeps it.
+std::wstring resourceName(const char* name) {
+    std::wstring resource = platform::toWide(name);
+    for (wchar_t& letter : resource) {
+        letter = static_cast<wchar_t>(std::towupper(letter));
+    }
+    return resource;
+}
 
 HMENU controlId(Component component) {
     return reinterpret_cast<HMENU>(
@@ -91,10 +64,11 @@ std::wstring windowText(HWND window) {
 // at any other the dialog font keeps the text sharp: Windows gives its outline twin,
 // Microsoft Sans Serif, for it.
 HFONT createFont(unsigned dpi, bool underlined) {
-    const wchar_t* face = dpi == kDesignDpi ? L"MS Sans Serif" : L"MS Shell Dlg";
+    const std::wstring face = dpi == kDesignDpi ? platform::toWide(kFontFace) : L"MS Shell Dlg";
     return CreateFontW(-MulDiv(kFontPoints, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE,
                        underlined ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       face.c_str());
 }
 
 // The size a label with `font` needs for its caption.
@@ -156,13 +130,16 @@ OptionsWindowWin32::OptionsWindowWin32()
 }
 
 OptionsWindowWin32::~OptionsWindowWin32() {
-    if (window_ != nullptr)
+    if (window_ != nullptr) {
         DestroyWindow(window_);
-    if (PopupMenu != nullptr)
+    }
+    if (PopupMenu != nullptr) {
         DestroyMenu(PopupMenu);
+    }
     for (const HICON icon : icons_) {
-        if (icon != nullptr)
+        if (icon != nullptr) {
             DestroyIcon(icon);
+        }
     }
     DeleteObject(font_);
     DeleteObject(underlinedFont_);
@@ -184,21 +161,17 @@ void OptionsWindowWin32::createControls() {
     SendMessageW(trackBar, TBM_SETPAGESIZE, 0, 1);
     SendMessageW(trackBar, TBM_SETLINESIZE, 0, 1);
     SendMessageW(trackBar, TBM_SETSEL, FALSE, MAKELPARAM(0, 0));
-    SendMessageW(trackBar, TBM_SETPOS, TRUE, 25);
-    spinEdit_.setValue(250);
 
-    const wchar_t* const iconNames[] = {L"IMGICONENABLED", L"IMGICONCONVERTING",
-                                        L"IMGICONDISABLED"};
-    const Component images[] = {Component::imgIconEnabled, Component::ImgIconConverting,
-                                Component::ImgIconDisabled};
-    for (std::size_t i = 0; i < icons_.size(); ++i) {
-        icons_[i] = static_cast<HICON>(
-            LoadImageW(instance, iconNames[i], IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
-        SendMessageW(control(images[i]), STM_SETICON, reinterpret_cast<WPARAM>(icons_[i]), 0);
+    for (const watch::TrayIcon icon :
+         {watch::TrayIcon::Enabled, watch::TrayIcon::Converting, watch::TrayIcon::Disabled}) {
+        const HICON picture = static_cast<HICON>(
+            LoadImageW(instance, resourceName(placementOf(window::imageOf(icon)).name).c_str(),
+                       IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+        icons_[static_cast<std::size_t>(icon)] = picture;
+        SendMessageW(imageOf(icon), STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
     }
 
-    SendMessageW(control(Component::RadButConvertSreenshots), BM_SETCHECK, BST_CHECKED, 0);
-    updateRadioTabStops();
+    logic_.showInitialValues();
 }
 
 HWND OptionsWindowWin32::createControl(const Placement& placement) {
@@ -217,12 +190,11 @@ HWND OptionsWindowWin32::createControl(const Placement& placement) {
         // dialog keys reach into it.
         return make(WS_EX_CONTROLPARENT, L"BUTTON",
                     WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | BS_GROUPBOX);
-    case Kind::RadioButton: {
+    case Kind::RadioButton:
         // One group: a click or an arrow key checks a button and unchecks the others.
         // Code may leave none checked.
-        const bool first = placement.component == kRadioButtons[0];
-        return make(0, L"BUTTON", WS_VISIBLE | BS_AUTORADIOBUTTON | (first ? WS_GROUP : 0));
-    }
+        return make(0, L"BUTTON",
+                    WS_VISIBLE | BS_AUTORADIOBUTTON | (firstOfItsGroup(placement) ? WS_GROUP : 0));
     case Kind::CheckBox:
         return make(0, L"BUTTON", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX);
     case Kind::Button:
@@ -246,11 +218,8 @@ HWND OptionsWindowWin32::createControl(const Placement& placement) {
         // than the group box's clearing it.
         return make(0, L"STATIC", WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_NOTIFY);
     case Kind::LinkLabel: {
-        LinkLabel& label = placement.component == Component::WEBLabel1 ? webLabel1_ : webLabel2_;
-        const std::string address = placement.component == Component::WEBLabel1
-                                        ? "mailto:" + std::string(placement.caption)
-                                        : std::string(placement.caption);
-        label.create(parent, placement.caption, address,
+        LinkLabel& label = links_[placement.component];
+        label.create(parent, placement.caption, placement.link,
                      [this](const std::string& link) { openWith(link, SW_SHOWMAXIMIZED); });
         return label.handle();
     }
@@ -279,20 +248,19 @@ void OptionsWindowWin32::arrange(unsigned dpi) {
 
     for (const Placement& placement : kLayout) {
         const HWND control = this->control(placement.component);
-        const bool underlined =
-            placement.kind == Kind::Heading || placement.kind == Kind::LinkLabel;
-        const HFONT font = underlined ? underlinedFont_ : font_;
+        const HFONT font = underlined(placement.kind) ? underlinedFont_ : font_;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-        int width = scaled(placement.width, dpi);
-        int height = scaled(placement.height, dpi);
+        const Box& place = placement.place;
+        int width = scaled(place.width, dpi);
+        int height = scaled(place.height, dpi);
         if (placement.autoSize) {
             const SIZE needed = captionSize(control, font);
             width = needed.cx;
             height = needed.cy;
         }
-        const RECT area{scaled(placement.left, dpi), scaled(placement.top, dpi),
-                        scaled(placement.left, dpi) + width, scaled(placement.top, dpi) + height};
+        const RECT area{scaled(place.left, dpi), scaled(place.top, dpi),
+                        scaled(place.left, dpi) + width, scaled(place.top, dpi) + height};
         if (placement.kind == Kind::SpinEdit) {
             spinEdit_.place(area, scaled(kStepButtonWidth, dpi));
         } else if (placement.kind == Kind::Image) {
@@ -325,10 +293,12 @@ void OptionsWindowWin32::arrange(unsigned dpi) {
     }
     InvalidateRect(window_, nullptr, TRUE);
 
-    if (oldFont != nullptr)
+    if (oldFont != nullptr) {
         DeleteObject(oldFont);
-    if (oldUnderlined != nullptr)
+    }
+    if (oldUnderlined != nullptr) {
         DeleteObject(oldUnderlined);
+    }
 }
 
 void OptionsWindowWin32::centreOnPrimaryMonitor() {
@@ -346,8 +316,9 @@ void OptionsWindowWin32::centreOnPrimaryMonitor() {
 }
 
 void OptionsWindowWin32::destroyForm() {
-    if (formDestroyed_)
+    if (formDestroyed_) {
         return;
+    }
     formDestroyed_ = true;
     // The window goes first, as it is being destroyed; an error of the save then
     // stands alone.
@@ -378,8 +349,9 @@ LRESULT CALLBACK OptionsWindowWin32::windowProc(HWND window, UINT message, WPARA
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto* self = reinterpret_cast<OptionsWindowWin32*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr)
+    if (self == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
+    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         self->window_ = nullptr;
@@ -398,16 +370,18 @@ LRESULT OptionsWindowWin32::windowMessage(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     case WM_TIMER:
-        if (wParam == kTimerId)
+        if (wParam == kTimerId) {
             logic_.TimerTimer();
+        }
         return 0;
     case WM_COMMAND:
         command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_HSCROLL:
         // Every scroll notification while the slider moves is a change.
-        if (reinterpret_cast<HWND>(lParam) == control(Component::TrackBarJpgCompression))
+        if (reinterpret_cast<HWND>(lParam) == control(Component::TrackBarJpgCompression)) {
             logic_.TrackBarJpgCompressionChange();
+        }
         return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
@@ -428,8 +402,9 @@ LRESULT OptionsWindowWin32::windowMessage(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     case WM_KEYDOWN:
-        if (shortCut(wParam))
+        if (shortCut(wParam)) {
             return 0;
+        }
         break;
     case WM_ENDSESSION:
         // The session ends: the program ends as Exit does, and the settings are saved
@@ -443,8 +418,9 @@ LRESULT OptionsWindowWin32::windowMessage(UINT message, WPARAM wParam, LPARAM lP
         break;
     }
     if (message == kTrayCallbackMessage && lParam == NIN_BALLOONUSERCLICK) {
-        if (!noteFolder_.empty())
+        if (!noteFolder_.empty()) {
             openWith(noteFolder_, SW_SHOWNORMAL);
+        }
         return 0;
     }
     if (message == kTrayCallbackMessage) {
@@ -475,8 +451,9 @@ void OptionsWindowWin32::command(int id, int code, HWND from) {
         }
         return;
     }
-    if (code != BN_CLICKED)
+    if (code != BN_CLICKED) {
         return;
+    }
     if (from == control(Component::ButBrowseUtFolder)) {
         logic_.ButBrowseUtFolderClick();
         return;
@@ -486,25 +463,27 @@ void OptionsWindowWin32::command(int id, int code, HWND from) {
         return;
     }
     // A radio button clicked, or reached with the arrow keys.
-    for (std::size_t i = 0; i < std::size(kRadioButtons); ++i) {
-        if (from == control(kRadioButtons[i]))
-            setChecked(static_cast<Check>(i), true);
+    const std::optional<Component> clicked = componentOf(from);
+    if (clicked && placementOf(*clicked).kind == Kind::RadioButton) {
+        setChecked(*clicked, true);
     }
 }
 
 LRESULT OptionsWindowWin32::controlColour(HDC dc, HWND from, UINT message, WPARAM wParam,
                                           LPARAM lParam) {
+    const std::optional<Component> component = componentOf(from);
+    const std::optional<Kind> kind =
+        component ? std::optional(placementOf(*component).kind) : std::nullopt;
     // Read-only edits keep the white of an edit, as the form toolkit draws them.
-    for (const Component edit : kReadOnlyEdits) {
-        if (from == control(edit)) {
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-        }
+    if (kind == Kind::ReadOnlyEdit) {
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     const LRESULT brush = DefWindowProcW(window_, message, wParam, lParam);
-    if (from == webLabel1_.handle() || from == webLabel2_.handle())
+    if (kind == Kind::LinkLabel) {
         SetTextColor(dc, kLinkColour);
+    }
     return brush;
 }
 
@@ -513,8 +492,9 @@ void OptionsWindowWin32::activated(bool active) {
     // in a dialog; at first the first control in the tab order gets it.
     if (!active) {
         const HWND focus = GetFocus();
-        if (focus == window_ || IsChild(window_, focus))
+        if (focus == window_ || IsChild(window_, focus)) {
             lastFocus_ = focus;
+        }
         return;
     }
     HWND next = lastFocus_;
@@ -524,15 +504,19 @@ void OptionsWindowWin32::activated(bool active) {
                             IsWindowEnabled(next) &&
                             !(SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON &&
                               SendMessageW(next, BM_GETCHECK, 0, 0) != BST_CHECKED));
-    if (!usable)
+    if (!usable) {
         next = GetNextDlgTabItem(window_, nullptr, FALSE);
+    }
     SetFocus(next != nullptr ? next : window_);
 }
 
 void OptionsWindowWin32::updateRadioTabStops() {
     // Tab reaches the group through its checked button only.
-    for (const Component radio : kRadioButtons) {
-        const HWND button = control(radio);
+    for (const Placement& radio : kLayout) {
+        if (radio.kind != Kind::RadioButton) {
+            continue;
+        }
+        const HWND button = control(radio.component);
         const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
         const bool isChecked = SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
         SetWindowLongPtrW(button, GWL_STYLE, isChecked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
@@ -546,10 +530,11 @@ bool OptionsWindowWin32::shortCut(WPARAM key) {
 }
 
 void OptionsWindowWin32::openWith(const std::string& address, int showCommand) {
-    if (addressOpener_)
+    if (addressOpener_) {
         addressOpener_(address, showCommand);
-    else
+    } else {
         shellOpen(window_, address, showCommand);
+    }
 }
 
 LRESULT CALLBACK OptionsWindowWin32::componentProc(HWND window, UINT message, WPARAM wParam,
@@ -566,12 +551,12 @@ LRESULT OptionsWindowWin32::componentMessage(Component component, HWND window, U
                                              WPARAM wParam, LPARAM lParam) {
     const Kind kind = placementOf(component).kind;
     // The control that has the keyboard: the window's keys are for the window.
-    if (message == WM_KEYDOWN && shortCut(wParam))
+    if (message == WM_KEYDOWN && shortCut(wParam)) {
         return 0;
+    }
     if (message == WM_MOUSEMOVE) {
         // Only the control under the pointer reacts; its parent does not.
-        if (const MouseMoveHandler handler = mouseMoveHandlerOf(component))
-            (logic_.*handler)();
+        logic_.ComponentMouseMove(component);
     } else if (kind == Kind::GroupBox) {
         switch (message) {
         case WM_NCHITTEST:
@@ -603,67 +588,43 @@ LRESULT OptionsWindowWin32::componentMessage(Component component, HWND window, U
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-HWND OptionsWindowWin32::radioButtonOf(Check control) const {
-    switch (control) {
-    case Check::RadButConvertSreenshots:
-        return this->control(Component::RadButConvertSreenshots);
-    case Check::RadButCopyConvertSreenshots:
-        return this->control(Component::RadButCopyConvertSreenshots);
-    case Check::RadButCopySreenshots:
-        return this->control(Component::RadButCopySreenshots);
-    case Check::RadButDisabled:
-        return this->control(Component::RadButDisabled);
-    case Check::ChkBoxStartupMinimized:
-        break;
+std::optional<Component> OptionsWindowWin32::componentOf(HWND window) const {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        if (window != nullptr && controls_[i] == window) {
+            return static_cast<Component>(i);
+        }
     }
-    return this->control(Component::ChkBoxStartupMinimized);
-}
-
-HWND OptionsWindowWin32::editOf(Edit edit) const {
-    switch (edit) {
-    case Edit::EditUtFolder:
-        return control(Component::EditUtFolder);
-    case Edit::EditCopyScreenshotsFolder:
-        return control(Component::EditCopyScreenshotsFolder);
-    case Edit::editJpgCompression:
-        break;
-    }
-    return control(Component::editJpgCompression);
+    return std::nullopt;
 }
 
 HWND OptionsWindowWin32::imageOf(watch::TrayIcon icon) const {
-    switch (icon) {
-    case watch::TrayIcon::Converting:
-        return control(Component::ImgIconConverting);
-    case watch::TrayIcon::Disabled:
-        return control(Component::ImgIconDisabled);
-    case watch::TrayIcon::Enabled:
-        break;
-    }
-    return control(Component::imgIconEnabled);
+    return control(window::imageOf(icon));
 }
 
 std::string OptionsWindowWin32::text(Edit edit) const {
-    return platform::fromWide(windowText(editOf(edit)));
+    return platform::fromWide(windowText(control(edit)));
 }
 
 void OptionsWindowWin32::setText(Edit edit, const std::string& text) {
-    SetWindowTextW(editOf(edit), platform::toWide(text).c_str());
+    SetWindowTextW(control(edit), platform::toWide(text).c_str());
 }
 
-bool OptionsWindowWin32::checked(Check control) const {
-    return SendMessageW(radioButtonOf(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+bool OptionsWindowWin32::checked(Check button) const {
+    return SendMessageW(control(button), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void OptionsWindowWin32::setChecked(Check control, bool checked) {
-    const HWND button = radioButtonOf(control);
-    SendMessageW(button, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    if (control == Check::ChkBoxStartupMinimized)
+void OptionsWindowWin32::setChecked(Check button, bool checked) {
+    SendMessageW(control(button), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    const Placement& placement = placementOf(button);
+    if (placement.kind != Kind::RadioButton) {
         return;
+    }
     if (checked) {
-        for (const Component radio : kRadioButtons) {
-            if (this->control(radio) != button)
-                SendMessageW(this->control(radio), BM_SETCHECK, BST_UNCHECKED, 0);
+        for (const Placement& other : kLayout) {
+            if (other.kind == Kind::RadioButton && other.parent == placement.parent &&
+                other.component != button) {
+                SendMessageW(control(other.component), BM_SETCHECK, BST_UNCHECKED, 0);
+            }
         }
     }
     updateRadioTabStops();
@@ -684,8 +645,9 @@ int OptionsWindowWin32::trackBarPosition() const {
 
 void OptionsWindowWin32::setTrackBarPosition(int position) {
     const int clamped = settings::clampJpgCompression(position);
-    if (clamped == trackBarPosition())
+    if (clamped == trackBarPosition()) {
         return;
+    }
     // A position set by code raises no notification of the control's own.
     SendMessageW(control(Component::TrackBarJpgCompression), TBM_SETPOS, TRUE, clamped);
     logic_.TrackBarJpgCompressionChange();
@@ -733,8 +695,9 @@ void OptionsWindowWin32::minimizeWindow() {
 }
 
 bool OptionsWindowWin32::trayAvailable() const {
-    if (trayAvailable_)
+    if (trayAvailable_) {
         return trayAvailable_();
+    }
     return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
 }
 
@@ -764,30 +727,36 @@ void OptionsWindowWin32::popupMenuAtCursor() {
 void OptionsWindowWin32::showNote(const std::string& title, const std::string& text,
                                   const std::string& folder) {
     // Only on the icon that is up: with the window shown instead, no balloon.
-    if (notifyArea_.showBalloon(title, text))
+    if (notifyArea_.showBalloon(title, text)) {
+        // The shell opens folders by their Windows spelling.
         noteFolder_ = folder;
+        std::replace(noteFolder_.begin(), noteFolder_.end(), '/', '\\');
+    }
 }
 
 void OptionsWindowWin32::setTimerEnabled(bool enabled) {
-    if (enabled == timerEnabled_)
+    if (enabled == timerEnabled_) {
         return;
+    }
     timerEnabled_ = enabled;
     applyTimer();
 }
 
 void OptionsWindowWin32::setTimerInterval(int milliseconds) {
-    if (milliseconds == timerInterval_)
+    if (milliseconds == timerInterval_) {
         return;
+    }
     timerInterval_ = milliseconds;
     applyTimer();
 }
 
 void OptionsWindowWin32::applyTimer() {
     // A new interval restarts a running timer; at 0 or below it does not tick.
-    if (timerEnabled_ && timerInterval_ > 0)
+    if (timerEnabled_ && timerInterval_ > 0) {
         SetTimer(window_, kTimerId, static_cast<UINT>(timerInterval_), nullptr);
-    else
+    } else {
         KillTimer(window_, kTimerId);
+    }
 }
 
 int OptionsWindowWin32::messageBox(const std::string& text, const std::string& caption,
@@ -812,8 +781,9 @@ void OptionsWindowWin32::terminate() {
 }
 
 std::string OptionsWindowWin32::executablePath() const {
-    if (!executablePath_.empty())
+    if (!executablePath_.empty()) {
         return executablePath_;
+    }
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =

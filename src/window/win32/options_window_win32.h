@@ -4,21 +4,23 @@
 #include "platform/game_window.h"
 #include "window/options_window.h"
 #include "window/options_window_view.h"
-#include "window/win32/layout.h"
 #include "window/win32/link_label.h"
 #include "window/win32/notify_area.h"
 #include "window/win32/spin_edit.h"
+#include "window/window_layout.h"
 
 #include <windows.h>
 
 #include <array>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace vantrel::window::win32 {
 
 // The options window in plain Win32: a window of the class "TFrmVantrel" with its
-// controls under their own names, laid out for the monitor's DPI, each event handed
+// controls made from the window's layout, laid out for the monitor's DPI, each event handed
 // to the handler of the same name in the window's logic, which works on the controls
 // through this view.
 class OptionsWindowWin32 final : public OptionsWindowView {
@@ -91,8 +93,8 @@ private:
     void openWith(const std::string& address, int showCommand);
     // Hands a key press to the logic; true when it was taken.
     bool shortCut(WPARAM key);
-    HWND radioButtonOf(Check control) const;
-    HWND editOf(Edit edit) const;
+    // The component whose control `window` is; none for any other window.
+    std::optional<Component> componentOf(HWND window) const;
     HWND imageOf(watch::TrayIcon icon) const;
     void applyTimer();
 
@@ -131,8 +133,7 @@ private:
     HWND window_ = nullptr;
     std::array<HWND, kComponentCount> controls_{};
     SpinEdit spinEdit_;
-    LinkLabel webLabel1_;
-    LinkLabel webLabel2_;
+    std::map<Component, LinkLabel> links_;
     // The tray's three pictures, held by the hidden images; freed with the window.
     std::array<HICON, 3> icons_{};
     HFONT font_ = nullptr;
