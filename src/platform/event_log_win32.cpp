@@ -27,8 +27,9 @@ bool appendToLogFile(const std::string& path, std::string_view line, std::uint64
         const std::uint64_t size =
             (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
         // Should the rename fail, the line still goes into the file it has.
-        if (size > 0 && size + text.size() > limit)
+        if (size > 0 && size + text.size() > limit) {
             MoveFileExW(file.c_str(), (file + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
     }
     Handle handle(openForAppending(file));
     if (!handle.valid() && GetLastError() == ERROR_PATH_NOT_FOUND) {
