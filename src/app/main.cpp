@@ -16,12 +16,6 @@
 #include <iostream>
 #include <memory>
 
-namespace {
-
-constexpr char kGuardName[] = "Vantrelmux";
-
-} // namespace
-
 int main(int argc, char* argv[]) {
     // --help and --version answer before the application object, which needs a display,
     // and before the guard, so they work beside a running Vantrel too.
@@ -32,7 +26,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
 
     // Only another living instance stops the start; without a guard the program runs.
-    if (vantrel::platform::takeInstanceGuard(kGuardName) ==
+    if (vantrel::platform::takeInstanceGuard(vantrel::platform::kInstanceGuardName) ==
         vantrel::platform::GuardResult::HeldByOther) {
         vantrel::app::showAlreadyRunning();
         return 0;

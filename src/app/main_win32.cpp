@@ -10,7 +10,7 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Only another living instance stops the start; without a guard the program runs.
-    if (vantrel::platform::takeInstanceGuard("Vantrelmux") ==
+    if (vantrel::platform::takeInstanceGuard(vantrel::platform::kInstanceGuardName) ==
         vantrel::platform::GuardResult::HeldByOther) {
         MessageBoxA(nullptr, vantrel::window::kAlreadyRunningText,
                     vantrel::window::kAlreadyRunningCaption,

@@ -1,5 +1,6 @@
 #include "platform/event_log.h"
 
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
 
 #include <windows.h>
@@ -26,24 +27,25 @@ bool appendToLogFile(const std::string& path, std::string_view line, std::uint64
         const std::uint64_t size =
             (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
         // Should the rename fail, the line still goes into the file it has.
-        if (size > 0 && size + text.size() > limit)
+        if (size > 0 && size + text.size() > limit) {
             MoveFileExW(file.c_str(), (file + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
     }
-    HANDLE handle = openForAppending(file);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
+    Handle handle(openForAppending(file));
+    if (!handle.valid() && GetLastError() == ERROR_PATH_NOT_FOUND) {
         // The per-user settings folder is made at the first save, which may come later.
         const auto cut = file.find_last_of(L"\\/");
-        if (cut != std::wstring::npos && CreateDirectoryW(file.substr(0, cut).c_str(), nullptr))
-            handle = openForAppending(file);
+        if (cut != std::wstring::npos && CreateDirectoryW(file.substr(0, cut).c_str(), nullptr)) {
+            handle.reset(openForAppending(file));
+        }
     }
-    if (handle == INVALID_HANDLE_VALUE)
+    if (!handle.valid()) {
         return false;
+    }
     DWORD written = 0;
-    const bool done = WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written,
-                                nullptr) != FALSE &&
-                      written == text.size();
-    CloseHandle(handle);
-    return done;
+    const BOOL wrote =
+        WriteFile(handle.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return wrote != FALSE && written == text.size();
 }
 
 void logEvent(const std::string& logFile, std::string_view event) {

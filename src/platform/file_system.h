@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/paths.h"
+
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -170,9 +172,6 @@ bool deleteFile(const std::string& path);
 
 // Takes back a file this program has just written, read-only or not.
 bool discardFile(const std::string& path);
-
-// The folder that holds `path`, in the form it is opened ("." for a bare name).
-std::string folderOf(const std::string& path);
 
 // Temporary files are named "." + the name of the file they become + this
 // marker + six letters or digits, such as ".Shot00036.jpg.vantrel-tmp-f1R7Kj",

@@ -571,15 +571,6 @@ bool discardFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
-std::string folderOf(const std::string& path) {
-    // "" stands for the current directory and a path directly under "/" gives "/".
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void removeStaleTemporaries(const std::string& folder) {
     Dir dir(folder);
     if (!dir.isOpen()) {

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/handle_win32.h"
 #include "platform/text_win32.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -36,34 +37,6 @@ bool openFailed(const std::wstring& path) {
                       ? kNotARegularFile
                       : error);
 }
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
-    void reset(HANDLE handle = INVALID_HANDLE_VALUE) {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-        handle_ = handle;
-    }
-    // Closing reports whether the last buffered writes made it.
-    bool close() {
-        if (!valid()) {
-            return false;
-        }
-        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 // Largest piece handed to one ReadFile or WriteFile call.
 constexpr std::size_t kChunk = 1u << 30;
@@ -513,16 +486,6 @@ bool discardFile(const std::string& path) {
         SetFileAttributesW(file.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     }
     return DeleteFileW(file.c_str()) != FALSE;
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    if (separator == std::string::npos) {
-        return ".";
-    }
-    // A root keeps its separator: "\" and "C:\".
-    const bool root = separator == 0 || (separator == 2 && path[1] == ':');
-    return path.substr(0, root ? separator + 1 : separator);
 }
 
 void removeStaleTemporaries(const std::string& folder) {

@@ -10,6 +10,10 @@ enum class GuardResult {
     Unavailable, // the guard could not be set up; start-up goes on unguarded
 };
 
+// The name of the guard that keeps Vantrel to one instance per user session:
+// the named mutex on Windows, the lock file's name on Linux.
+inline constexpr char kInstanceGuardName[] = "Vantrelmux";
+
 // Takes the named single-instance guard without waiting. Once owned it is never
 // given up: the system frees it when the process ends, however it ends.
 GuardResult takeInstanceGuard(const std::string& name);

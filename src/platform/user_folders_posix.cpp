@@ -1,5 +1,7 @@
 #include "platform/user_folders.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -42,16 +44,6 @@ std::string homeFolder() {
         buffer.resize(buffer.size() * 2);
     }
     return rc == 0 && found != nullptr && isAbsolute(found->pw_dir) ? found->pw_dir : "";
-}
-
-// The folder part of `path` as it must be opened: "." for a bare name and "/"
-// for a path directly under the root.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Where the symbolic link `link` points, taken as a path: a relative target

@@ -1,5 +1,7 @@
 #include "platform/user_folders.h"
 
+#include "platform/handle_win32.h"
+#include "platform/paths.h"
 #include "platform/text_win32.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -28,31 +30,6 @@ std::string withoutTrailingSeparators(std::string path) {
     }
     return path;
 }
-
-// The folder part of `path` with its separator, as the system takes it; "."
-// for a bare name.
-std::string folderOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? "." : path.substr(0, separator + 1);
-}
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // The file a link (symbolic link or junction) at `path` leads to, in the
 // system's final form without its "\\?\" prefix. Empty when it leads nowhere
@@ -85,12 +62,13 @@ std::string finalPath(const std::wstring& path) {
     return fromWide(final);
 }
 
-// Whether this user may create files in `folder`: the permissions are the
-// folder's access list, which only the system evaluates, so a file is made
-// there and removed again.
-bool canCreateIn(const std::string& folder) {
+// Whether this user may create files in the folder `prefix` names, with its
+// separator (empty for the current folder): the permissions are the folder's
+// access list, which only the system evaluates, so a file is made there and
+// removed again.
+bool canCreateIn(const std::string& prefix) {
     const std::wstring probe =
-        toWide(folder) + L".vantrel-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+        toWide(prefix) + L".vantrel-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     Handle file(CreateFileW(
         probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
@@ -172,11 +150,14 @@ WritePlace inspectWritePlace(const std::string& path) {
             place.readOnly = refused;
         }
     }
-    const std::string folder = folderOf(place.target);
-    const DWORD folderAttributes = GetFileAttributesW(toWide(folder).c_str());
+    // The folder with its separator, the form in which the system takes a
+    // share's root too ("\\server\share\"); the probe's name goes after it.
+    const std::string folder = folderPrefixOf(place.target);
+    const DWORD folderAttributes =
+        GetFileAttributesW(toWide(folder.empty() ? "." : folder).c_str());
     place.folderWritable = folderAttributes != INVALID_FILE_ATTRIBUTES &&
                            (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                           canCreateIn(folder == "." ? ".\\" : folder);
+                           canCreateIn(folder);
     return place;
 }
 

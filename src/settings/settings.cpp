@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "settings/ini_file.h"
 
 #include <algorithm>
@@ -15,10 +16,8 @@ namespace vantrel::settings {
 namespace {
 
 #ifdef _WIN32
-constexpr std::string_view kSeparators = "\\/:";
 constexpr std::string_view kUserSettingsFile = "\\Vantrel\\vantrel.ini";
 #else
-constexpr std::string_view kSeparators = "/";
 constexpr std::string_view kUserSettingsFile = "/vantrel/vantrel.ini";
 #endif
 
@@ -64,13 +63,6 @@ void writeKeys(const Settings& s, IniFile& ini) {
     }
 }
 
-// The folder part of `path`, up to and including its last separator; empty
-// for a bare name.
-std::string folderOf(const std::string& path) {
-    const auto cut = path.find_last_of(kSeparators);
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 } // namespace
 
 Settings::Settings() {
@@ -101,7 +93,7 @@ std::optional<ProcessingAction> actionOutcome(bool convert, bool convertMove, bo
 }
 
 std::string settingsPathFor(const std::string& executablePath) {
-    return folderOf(executablePath) + "vantrel.ini";
+    return platform::folderPrefixOf(executablePath) + "vantrel.ini";
 }
 
 std::string chooseSettingsPath(const std::string& executablePath,
@@ -151,7 +143,7 @@ void saveSettings(const std::string& path, const Settings& s) {
     writeSettings(s, ini);
 
     // This user's settings folder may not be there yet.
-    const std::string folder = folderOf(place.target);
+    const std::string folder = platform::folderPrefixOf(place.target);
     if (!place.folderWritable && !folder.empty() && !platform::createFolders(folder))
         throw failure;
     const std::string text = ini.text();

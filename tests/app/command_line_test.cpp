@@ -144,7 +144,7 @@ TEST(Program, UnknownOptionGetsTheUsageAndStatusTwo) {
 TEST(Program, VersionAnswersBesideARunningInstance) {
     vantrel::test::TempDir runtime;
     vantrel::test::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
-    ASSERT_EQ(vantrel::platform::takeInstanceGuard("Vantrelmux"),
+    ASSERT_EQ(vantrel::platform::takeInstanceGuard(vantrel::platform::kInstanceGuardName),
               vantrel::platform::GuardResult::Owned);
     const ProgramRun run =
         runProgram({"--version"}, {{"XDG_RUNTIME_DIR", runtime.path().string()}});

@@ -7,6 +7,7 @@
 
 #include "e2e/desktop.h"
 #include "support/child_process.h"
+#include "support/settings_file.h"
 #include "support/temp_dir.h"
 #include "support/xvfb_server.h"
 
@@ -35,6 +36,8 @@ using namespace std::chrono_literals;
 using test::ChildOptions;
 using test::ChildProcess;
 using test::readText;
+using test::settingsKeys;
+using test::SettingsKeys;
 using test::writeText;
 using test::XvfbServer;
 
@@ -51,26 +54,6 @@ inline bool eventually(const std::function<bool()>& condition,
         std::this_thread::sleep_for(50ms);
     }
     return true;
-}
-
-// The key=value lines of the file's [Settings] section, in order.
-inline std::vector<std::pair<std::string, std::string>> settingsKeys(const fs::path& file) {
-    std::istringstream in(readText(file));
-    std::vector<std::pair<std::string, std::string>> keys;
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inSection = line == "[Settings]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (inSection && equals != std::string::npos)
-            keys.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    }
-    return keys;
 }
 
 class VantrelOnADesktop : public ::testing::Test {
@@ -209,26 +192,13 @@ protected:
     fs::path settingsFile() const { return program_.parent_path() / "vantrel.ini"; }
     fs::path userSettingsFile() const { return root_ / "config" / "vantrel" / "vantrel.ini"; }
 
-    void writeSettings(const std::vector<std::pair<std::string, std::string>>& values,
-                       const fs::path& file = {}) {
-        std::ofstream out(file.empty() ? settingsFile() : file, std::ios::binary);
-        out << "[Settings]\r\n";
-        for (const auto& [key, value] : values)
-            out << key << '=' << value << "\r\n";
+    void writeSettings(const SettingsKeys& values, const fs::path& file = {}) {
+        test::writeSettingsKeys(file.empty() ? settingsFile() : file, values);
     }
 
     // A settings file for a start after the first, with the given action key set.
     void writeSettings(const std::string& action, bool minimized, const std::string& utFolder) {
-        std::vector<std::pair<std::string, std::string>> values = {
-            {"UT 2004 Folder", utFolder},
-            {"Screenshot Folder", ""},
-            {"Timer", "250"},
-            {"Compression", "25"},
-            {"Minimized", minimized ? "1" : "0"}};
-        for (const char* key : {"Convert", "Convertmove", "move", "disable"})
-            values.emplace_back(key, key == action ? "1" : "0");
-        values.emplace_back("firstrun", "0");
-        writeSettings(values);
+        writeSettings(test::laterStartKeys(action, minimized, utFolder));
     }
 
     std::vector<WindowId> trayIcons() { return desktop_->windowsOfInstance("vantrel", "trayer"); }

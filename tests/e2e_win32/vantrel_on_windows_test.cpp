@@ -3,6 +3,7 @@
 // its tray icon and its menu, with the system's mouse and keyboard. Each test runs a
 // copy of the program in a folder of its own, since the settings file lives beside it.
 
+#include "support/settings_file.h"
 #include "support/temp_dir.h"
 #include "support/win32_process.h"
 #include "windows_desktop.h"
@@ -27,29 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::readBytes;
 using test::readText;
+using test::settingsKeys;
 using test::Win32Process;
 using test::writeText;
-using Keys = std::vector<std::pair<std::string, std::string>>;
-
-// The key=value lines of the file's [Settings] section, in order.
-Keys settingsKeys(const fs::path& file) {
-    std::istringstream in(readText(file));
-    Keys keys;
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inSection = line == "[Settings]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (inSection && equals != std::string::npos)
-            keys.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    }
-    return keys;
-}
+using Keys = test::SettingsKeys;
 
 std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::string& extension) {
     std::vector<fs::path> found;
@@ -82,24 +64,11 @@ protected:
 
     fs::path settingsFile() const { return program_.parent_path() / "vantrel.ini"; }
 
-    void writeSettings(const Keys& values) {
-        std::string text = "[Settings]\r\n";
-        for (const auto& [key, value] : values)
-            text += key + "=" + value + "\r\n";
-        writeText(settingsFile(), text);
-    }
+    void writeSettings(const Keys& values) { test::writeSettingsKeys(settingsFile(), values); }
 
     // A settings file for a start after the first, with the given action key set.
     void writeSettings(const std::string& action, bool minimized, const std::string& utFolder) {
-        Keys values = {{"UT 2004 Folder", utFolder},
-                       {"Screenshot Folder", ""},
-                       {"Timer", "250"},
-                       {"Compression", "25"},
-                       {"Minimized", minimized ? "1" : "0"}};
-        for (const char* key : {"Convert", "Convertmove", "move", "disable"})
-            values.emplace_back(key, key == action ? "1" : "0");
-        values.emplace_back("firstrun", "0");
-        writeSettings(values);
+        writeSettings(test::laterStartKeys(action, minimized, utFolder));
     }
 
     // The one shown window of `process` of `windowClass` titled `title`, once it is up.
@@ -421,7 +390,7 @@ TEST_F(VantrelOnWindows, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) {
         fs::path folder;
         ~Removed() { fs::remove_all(folder); }
     } removed{userFile.parent_path()};
-    writeText(userFile, "[Settings]\r\nMinimized=1\r\ndisable=1\r\nfirstrun=0\r\n");
+    test::writeSettingsKeys(userFile, {{"Minimized", "1"}, {"disable", "1"}, {"firstrun", "0"}});
 
     Win32Process& vantrel = startVantrel();
     const auto icon = awaitTrayIcon();

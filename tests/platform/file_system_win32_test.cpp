@@ -504,14 +504,6 @@ TEST(DiscardFile, TakesBackReadOnlyFilesToo) {
     EXPECT_FALSE(platform::discardFile(dir / "shot.bmp"));
 }
 
-TEST(FolderOf, GivesTheFolderAsItIsOpened) {
-    EXPECT_EQ(platform::folderOf("C:\\Games\\UT2004\\vantrel.ini"), "C:\\Games\\UT2004");
-    EXPECT_EQ(platform::folderOf("C:/Games/ScreenShots/Shot.bmp"), "C:/Games/ScreenShots");
-    EXPECT_EQ(platform::folderOf("C:\\vantrel.ini"), "C:\\");
-    EXPECT_EQ(platform::folderOf("\\\\server\\share\\vantrel.ini"), "\\\\server\\share");
-    EXPECT_EQ(platform::folderOf("vantrel.ini"), ".");
-}
-
 // ------------------------------------------------------- temporary files
 
 // Opened as a cleaner must: to read, sharing nothing. A writer's handle

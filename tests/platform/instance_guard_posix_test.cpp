@@ -24,7 +24,7 @@ using vantrel::test::writeText;
 
 namespace {
 
-const std::string kName = "Vantrelmux";
+const std::string kName = vantrel::platform::kInstanceGuardName;
 
 // A separate process that takes the guard and, when it owns it, keeps running
 // (and so holding it) until it is killed. The guard is never given up, so

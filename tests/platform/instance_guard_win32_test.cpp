@@ -23,7 +23,7 @@ namespace {
 // A name of this test's own, so that test runs side by side do not meet.
 std::string guardName() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("Vantrelmux-test-") + test->name() + "-" +
+    return std::string(vantrel::platform::kInstanceGuardName) + "-test-" + test->name() + "-" +
            std::to_string(GetCurrentProcessId());
 }
 
