@@ -137,7 +137,7 @@ bool writeBmpSeeds(const fs::path& folder) {
         // Runs, end of line, a literal run, a delta, end of bitmap.
         {"rle8", runLength(8, {3, 1, 4, 2, 0, 0, 0, 3, 5, 6, 7, 0, 0, 2, 1, 1, 2, 9, 0, 0, 0, 1})},
         {"rle4",
-         runLength(4, {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 2, 2, 1, 3, 0x77, 0, 1})},
+         runLength(4, {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 2, 1, 1, 1, 0x77, 0, 1})},
     };
     for (const auto& [name, layout] : seeds) {
         if (!saveReadable(folder / (std::string(name) + ".bmp"), buildBmp(layout),
