@@ -36,8 +36,9 @@ constexpr std::array<std::string_view, 7> kQtFlags = {
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
     for (const std::string_view known : names) {
-        if (known == name)
+        if (known == name) {
             return true;
+        }
     }
     return false;
 }
@@ -48,8 +49,9 @@ std::optional<int> answerCommandLine(int argc, const char* const argv[], std::os
                                      std::ostream& err) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
-        if (word == "--")
+        if (word == "--") {
             break;
+        }
         if (word == "--help") {
             out << kUsage;
             return 0;
@@ -58,19 +60,22 @@ std::optional<int> answerCommandLine(int argc, const char* const argv[], std::os
             out << "Vantrel " VANTREL_VERSION "\n";
             return 0;
         }
-        if (word.size() < 2 || word.front() != '-')
+        if (word.size() < 2 || word.front() != '-') {
             continue;
+        }
         std::string_view name = word.substr(word.starts_with("--") ? 2 : 1);
         const auto equals = name.find('=');
         const bool valueGiven = equals != std::string_view::npos;
         name = name.substr(0, equals);
         if (contains(kQtOptionsWithValue, name)) {
-            if (!valueGiven)
+            if (!valueGiven) {
                 ++i;
+            }
             continue;
         }
-        if (contains(kQtFlags, name) && !valueGiven)
+        if (contains(kQtFlags, name) && !valueGiven) {
             continue;
+        }
         err << "vantrel: unknown option " << word << "\n" << kUsage;
         return 2;
     }

@@ -19,8 +19,9 @@
 int main(int argc, char* argv[]) {
     // --help and --version answer before the application object, which needs a display,
     // and before the guard, so they work beside a running Vantrel too.
-    if (const auto status = vantrel::app::answerCommandLine(argc, argv, std::cout, std::cerr))
+    if (const auto status = vantrel::app::answerCommandLine(argc, argv, std::cout, std::cerr)) {
         return *status;
+    }
 
     // The application object reads no settings and shows nothing; the box below needs it.
     QApplication application(argc, argv);
@@ -52,8 +53,9 @@ int main(int argc, char* argv[]) {
     // An end asked for before the loop runs (Exit during the first-run notice) leaves Qt
     // ready to quit every loop at once, the error box's below included; running the
     // loop just to leave it clears that.
-    if (FrmVantrel->Terminated())
+    if (FrmVantrel->Terminated()) {
         QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
+    }
     QApplication::exec();
 
     // The window goes first, as it is being destroyed; an error of the save then stands alone.

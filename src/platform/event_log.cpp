@@ -13,8 +13,9 @@ std::string logLine(const std::tm& localTime, std::string_view event) {
     // One event, one line: a line break of any kind becomes a single space.
     for (std::size_t i = 0; i < event.size(); ++i) {
         const char c = event[i];
-        if (c == '\r' && i + 1 < event.size() && event[i + 1] == '\n')
+        if (c == '\r' && i + 1 < event.size() && event[i + 1] == '\n') {
             continue;
+        }
         line += c == '\r' || c == '\n' ? ' ' : c;
     }
     return line;

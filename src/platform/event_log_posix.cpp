@@ -15,10 +15,12 @@ namespace {
 bool writeAll(int descriptor, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
+        if (written < 0 && errno == EINTR) {
             continue;
-        if (written <= 0)
+        }
+        if (written <= 0) {
             return false;
+        }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
@@ -35,8 +37,9 @@ bool appendToLogFile(const std::string& path, std::string_view line, std::uint64
         std::rename(path.c_str(), (path + ".1").c_str());
     }
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (file < 0)
+    if (file < 0) {
         return false;
+    }
     const bool written = writeAll(file, text);
     return ::close(file) == 0 && written;
 }

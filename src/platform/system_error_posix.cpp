@@ -22,8 +22,9 @@ namespace {
 std::string errorText(int code) {
     std::array<char, 256> buffer{};
     const char* text = textOf(strerror_r(code, buffer.data(), buffer.size()), buffer.data());
-    if (text == nullptr || *text == '\0')
+    if (text == nullptr || *text == '\0') {
         return "Unknown error " + std::to_string(code);
+    }
     return text;
 }
 

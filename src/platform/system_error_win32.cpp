@@ -16,16 +16,19 @@ std::string errorText(int code) {
     // The system's messages end in a full stop and a line break; the text goes into a
     // sentence of its own.
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
-                             text.back() == L'.'))
+                             text.back() == L'.')) {
         text.pop_back();
+    }
     // Some messages span lines.
     std::wstring line;
     for (const wchar_t c : text) {
-        if (c != L'\r')
+        if (c != L'\r') {
             line += c == L'\n' ? L' ' : c;
+        }
     }
-    if (line.empty())
+    if (line.empty()) {
         return "Unknown error " + std::to_string(static_cast<unsigned long>(code));
+    }
     return fromWide(line);
 }
 

@@ -17,10 +17,12 @@ bool isBlank(char c) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
+    while (!s.empty() && isBlank(s.front())) {
         s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
+    }
+    while (!s.empty() && isBlank(s.back())) {
         s.remove_suffix(1);
+    }
     return s;
 }
 
@@ -34,19 +36,22 @@ bool sameName(std::string_view a, std::string_view b) {
 // The name of a "[name]" line, or nothing for any other line.
 std::optional<std::string_view> sectionName(std::string_view line) {
     line = trim(line);
-    if (line.empty() || line.front() != '[')
+    if (line.empty() || line.front() != '[') {
         return std::nullopt;
+    }
     const auto close = line.find(']');
-    if (close == std::string_view::npos)
+    if (close == std::string_view::npos) {
         return std::nullopt;
+    }
     return trim(line.substr(1, close - 1));
 }
 
 // The key of a "key=value" line, or nothing for any other line.
 std::optional<std::string_view> keyName(std::string_view line) {
     const auto eq = line.find('=');
-    if (eq == std::string_view::npos)
+    if (eq == std::string_view::npos) {
         return std::nullopt;
+    }
     return trim(line.substr(0, eq));
 }
 
@@ -61,12 +66,15 @@ constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -79,27 +87,33 @@ bool parseProfileInteger(std::string_view text, int& value) {
         rewritten += text.substr(2);
         text = rewritten;
     }
-    while (!text.empty() && isBlank(text.front()))
+    while (!text.empty() && isBlank(text.front())) {
         text.remove_prefix(1);
-    if (text.empty())
+    }
+    if (text.empty()) {
         return false;
+    }
 
     std::size_t digits = 0;
-    if (text[0] == '$' || text[0] == 'x' || text[0] == 'X')
+    if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') {
         digits = 1;
-    else if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    } else if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         digits = 2;
+    }
     if (digits > 0) {
-        if (digits == text.size())
+        if (digits == text.size()) {
             return false;
+        }
         std::uint64_t v = 0;
         for (char c : text.substr(digits)) {
             const int d = hexDigit(c);
-            if (d < 0)
+            if (d < 0) {
                 return false;
+            }
             v = v * 16 + static_cast<std::uint64_t>(d);
-            if (v > 0xFFFFFFFFull)
+            if (v > 0xFFFFFFFFull) {
                 return false;
+            }
         }
         value = static_cast<int>(static_cast<std::uint32_t>(v));
         return true;
@@ -110,20 +124,25 @@ bool parseProfileInteger(std::string_view text, int& value) {
         negative = text[0] == '-';
         text.remove_prefix(1);
     }
-    if (text.empty())
+    if (text.empty()) {
         return false;
+    }
     std::int64_t v = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             return false;
+        }
         v = v * 10 + (c - '0');
-        if (v > 2147483648LL)
+        if (v > 2147483648LL) {
             return false;
+        }
     }
-    if (negative)
+    if (negative) {
         v = -v;
-    if (v > 2147483647LL)
+    }
+    if (v > 2147483647LL) {
         return false;
+    }
     value = static_cast<int>(v);
     return true;
 }
@@ -156,27 +175,31 @@ IniFile::IniFile(std::string_view content) {
         content.remove_prefix(at + end.size());
         // Only the file's last line can lack an ending, so the first line has
         // one whenever any line does.
-        if (lines_.size() == 1)
+        if (lines_.size() == 1) {
             addedEnd_ = end;
+        }
     }
 }
 
 IniFile IniFile::load(const std::string& path) {
     std::vector<std::uint8_t> content;
-    if (!platform::readFile(path, content))
+    if (!platform::readFile(path, content)) {
         return {};
+    }
     return IniFile(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
 }
 
 bool IniFile::findSection(std::string_view section, Span& span) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const auto name = sectionName(lines_[i].text);
-        if (!name || !sameName(*name, section))
+        if (!name || !sameName(*name, section)) {
             continue;
+        }
         span.begin = i;
         span.end = i + 1;
-        while (span.end < lines_.size() && !sectionName(lines_[span.end].text))
+        while (span.end < lines_.size() && !sectionName(lines_[span.end].text)) {
             ++span.end;
+        }
         return true;
     }
     return false;
@@ -185,8 +208,9 @@ bool IniFile::findSection(std::string_view section, Span& span) const {
 std::size_t IniFile::findKey(const Span& span, std::string_view key) const {
     for (std::size_t i = span.begin + 1; i < span.end; ++i) {
         const auto name = keyName(lines_[i].text);
-        if (name && sameName(*name, key))
+        if (name && sameName(*name, key)) {
             return i;
+        }
     }
     return lines_.size();
 }
@@ -195,15 +219,17 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view fallback) const {
     Span span;
     std::size_t line = lines_.size();
-    if (findSection(section, span))
+    if (findSection(section, span)) {
         line = findKey(span, key);
+    }
     std::string_view value = fallback;
     if (line < lines_.size()) {
         const std::string_view text = lines_[line].text;
         value = trim(text.substr(text.find('=') + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front())
+            value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
+        }
     }
     return std::string(value.substr(0, kMaxValueLength));
 }
@@ -223,8 +249,9 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     value = value.substr(0, value.find_first_of("\r\n"));
     Span span;
     if (!findSection(section, span)) {
-        if (!lines_.empty() && !trim(lines_.back().text).empty())
+        if (!lines_.empty() && !trim(lines_.back().text).empty()) {
             lines_.push_back({{}, addedEnd_});
+        }
         std::string header(1, '[');
         header.append(section).push_back(']');
         lines_.push_back({std::move(header), addedEnd_});
@@ -238,8 +265,9 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         return;
     }
     std::size_t at = span.end;
-    while (at > span.begin + 1 && trim(lines_[at - 1].text).empty())
+    while (at > span.begin + 1 && trim(lines_[at - 1].text).empty()) {
         --at;
+    }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                   {keyLine(key, value), addedEnd_});
 }

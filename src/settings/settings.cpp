@@ -81,14 +81,18 @@ std::optional<ProcessingAction> actionOutcome(bool convert, bool convertMove, bo
                                               bool disable) {
     // The radio buttons are set in this order, each checked one unchecking the
     // others, so the last key that reads true wins.
-    if (disable)
+    if (disable) {
         return ProcessingAction::Disabled;
-    if (move)
+    }
+    if (move) {
         return ProcessingAction::Move;
-    if (convertMove)
+    }
+    if (convertMove) {
         return ProcessingAction::ConvertMove;
-    if (convert)
+    }
+    if (convert) {
         return ProcessingAction::Convert;
+    }
     return std::nullopt;
 }
 
@@ -103,8 +107,9 @@ std::string chooseSettingsPath(const std::string& executablePath,
     // where a file already is, one this user may write.
     const bool writable = !beside.target.empty() && beside.folderWritable &&
                           (!beside.exists || (beside.regularFile && !beside.readOnly));
-    if (writable || userConfigFolder.empty())
+    if (writable || userConfigFolder.empty()) {
         return settingsPathFor(executablePath);
+    }
     return userConfigFolder + std::string(kUserSettingsFile);
 }
 
@@ -132,27 +137,31 @@ void saveSettings(const std::string& path, const Settings& s) {
     const SettingsWriteError failure("Unable to write to " + path);
     // Through a link the file it leads to is written; the link stays.
     const platform::WritePlace place = platform::inspectWritePlace(path);
-    if (place.target.empty() || (place.exists && (!place.regularFile || place.readOnly)))
+    if (place.target.empty() || (place.exists && (!place.regularFile || place.readOnly))) {
         throw failure;
+    }
     std::vector<std::uint8_t> old;
     // A file that is there but cannot be read must not be replaced by one that
     // lost its other sections.
-    if (!platform::readFile(place.target, old) && platform::fileExists(place.target))
+    if (!platform::readFile(place.target, old) && platform::fileExists(place.target)) {
         throw failure;
+    }
     IniFile ini(std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));
     writeSettings(s, ini);
 
     // This user's settings folder may not be there yet.
     const std::string folder = platform::folderPrefixOf(place.target);
-    if (!place.folderWritable && !folder.empty() && !platform::createFolders(folder))
+    if (!place.folderWritable && !folder.empty() && !platform::createFolders(folder)) {
         throw failure;
+    }
     const std::string text = ini.text();
     // Through a link the temporary file goes beside the file the link leads to.
     platform::removeStaleTemporaries(platform::folderOf(place.target));
     if (!platform::replaceFile(
             place.target,
-            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))) {
         throw failure;
+    }
 }
 
 } // namespace vantrel::settings

@@ -43,12 +43,15 @@ struct Sequence {
 
 // What a lead byte starts; a length of 0 for a byte that starts nothing.
 Sequence sequenceOf(unsigned char lead) {
-    if ((lead & 0xE0) == 0xC0)
+    if ((lead & 0xE0) == 0xC0) {
         return {2, lead & 0x1Fu, 0x80};
-    if ((lead & 0xF0) == 0xE0)
+    }
+    if ((lead & 0xF0) == 0xE0) {
         return {3, lead & 0x0Fu, 0x800};
-    if ((lead & 0xF8) == 0xF0)
+    }
+    if ((lead & 0xF8) == 0xF0) {
         return {4, lead & 0x07u, 0x10000};
+    }
     return {0, 0, 0};
 }
 
@@ -56,20 +59,24 @@ Sequence sequenceOf(unsigned char lead) {
 // in bytes; U+FFFD and 1 for a byte that starts no valid sequence.
 std::pair<std::uint32_t, std::size_t> nextCodePoint(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80)
+    if (lead < 0x80) {
         return {lead, 1};
+    }
     const Sequence sequence = sequenceOf(lead);
-    if (sequence.length == 0 || text.size() < sequence.length)
+    if (sequence.length == 0 || text.size() < sequence.length) {
         return {kReplacement, 1};
+    }
     std::uint32_t code = sequence.leadBits;
     for (std::size_t i = 1; i < sequence.length; ++i) {
         const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80)
+        if ((next & 0xC0) != 0x80) {
             return {kReplacement, 1};
+        }
         code = code << 6 | (next & 0x3Fu);
     }
-    if (code < sequence.least || code > 0x10FFFF)
+    if (code < sequence.least || code > 0x10FFFF) {
         return {kReplacement, 1};
+    }
     return {code, sequence.length};
 }
 

@@ -109,11 +109,13 @@ ProgramRun runProgram(const std::vector<std::string>& arguments,
     options.environment.emplace_back("VANTREL_TEST_ERR", errFile);
     vantrel::test::ChildProcess program(argv, options);
     ProgramRun run;
-    while (const auto line = program.readLine(std::chrono::seconds(30)))
+    while (const auto line = program.readLine(std::chrono::seconds(30))) {
         run.out += *line + '\n';
+    }
     const auto status = program.waitFor(std::chrono::seconds(30));
-    if (status && WIFEXITED(*status))
+    if (status && WIFEXITED(*status)) {
         run.status = WEXITSTATUS(*status);
+    }
     run.err = vantrel::test::readText(errFile);
     return run;
 }

@@ -27,8 +27,9 @@ public:
     BoxWatcher() {
         connect(&poll_, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || box == seenBox_)
+            if (box == nullptr || box == seenBox_) {
                 return;
+            }
             seenBox_ = box;
             seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                          box->windowModality()});

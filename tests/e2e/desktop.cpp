@@ -62,8 +62,9 @@ std::uint32_t Desktop::atom(const char* name) {
 std::string Desktop::property(WindowId window, std::uint32_t property, std::uint32_t type) {
     auto reply = owned(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, type, 0, 1024), nullptr));
-    if (!reply || reply->type == XCB_ATOM_NONE)
+    if (!reply || reply->type == XCB_ATOM_NONE) {
         return {};
+    }
     const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
     const int bytes = xcb_get_property_value_length(reply.get());
     return std::string(data, data + bytes);
@@ -71,16 +72,18 @@ std::string Desktop::property(WindowId window, std::uint32_t property, std::uint
 
 std::string Desktop::title(WindowId window) {
     std::string name = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
-    if (name.empty())
+    if (name.empty()) {
         name = property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+    }
     return name;
 }
 
 std::pair<std::string, std::string> Desktop::windowClass(WindowId window) {
     const std::string value = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     const std::size_t end = value.find('\0');
-    if (end == std::string::npos)
+    if (end == std::string::npos) {
         return {value, {}};
+    }
     std::string windowClass = value.substr(end + 1);
     windowClass = windowClass.substr(0, windowClass.find('\0'));
     return {value.substr(0, end), windowClass};
@@ -94,8 +97,9 @@ std::vector<std::pair<WindowId, WindowId>> Desktop::tree() {
         for (const WindowId parent : level) {
             auto reply = owned(
                 xcb_query_tree_reply(connection_, xcb_query_tree(connection_, parent), nullptr));
-            if (!reply)
+            if (!reply) {
                 continue; // gone meanwhile
+            }
             const xcb_window_t* children = xcb_query_tree_children(reply.get());
             for (int i = 0; i < xcb_query_tree_children_length(reply.get()); ++i) {
                 windows.emplace_back(children[i], parent);
@@ -116,11 +120,13 @@ std::vector<std::uint32_t> Desktop::atoms(WindowId window, const char* name) {
 
 bool Desktop::listedInTaskbars(WindowId window) {
     const auto types = atoms(window, "_NET_WM_WINDOW_TYPE");
-    if (!types.empty() && types.front() != atom("_NET_WM_WINDOW_TYPE_NORMAL"))
+    if (!types.empty() && types.front() != atom("_NET_WM_WINDOW_TYPE_NORMAL")) {
         return false;
+    }
     for (const std::uint32_t state : atoms(window, "_NET_WM_STATE")) {
-        if (state == atom("_NET_WM_STATE_SKIP_TASKBAR"))
+        if (state == atom("_NET_WM_STATE_SKIP_TASKBAR")) {
             return false;
+        }
     }
     return property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).empty();
 }
@@ -140,8 +146,9 @@ bool Desktop::viewable(WindowId window) {
 std::vector<WindowId> Desktop::windowsTitled(const std::string& wanted) {
     std::vector<WindowId> found;
     for (const auto& [window, parent] : tree()) {
-        if (title(window) == wanted && viewable(window) && wmState(window) == WmState::Normal)
+        if (title(window) == wanted && viewable(window) && wmState(window) == WmState::Normal) {
             found.push_back(window);
+        }
     }
     return found;
 }
@@ -152,13 +159,16 @@ std::vector<WindowId> Desktop::windowsOfInstance(const std::string& instance,
     std::unordered_map<WindowId, WindowId> parents(windows.begin(), windows.end());
     std::vector<WindowId> found;
     for (const auto& [window, parent] : windows) {
-        if (windowClass(window).first != instance)
+        if (windowClass(window).first != instance) {
             continue;
+        }
         bool below = ancestorClass.empty();
-        for (WindowId up = parent; !below && up != root_; up = parents[up])
+        for (WindowId up = parent; !below && up != root_; up = parents[up]) {
             below = windowClass(up).second == ancestorClass;
-        if (below)
+        }
+        if (below) {
             found.push_back(window);
+        }
     }
     return found;
 }
@@ -166,12 +176,14 @@ std::vector<WindowId> Desktop::windowsOfInstance(const std::string& instance,
 std::vector<WindowId> Desktop::popupsOf(const std::string& instance) {
     std::vector<WindowId> found;
     for (const auto& [window, parent] : tree()) {
-        if (parent != root_ || windowClass(window).first != instance)
+        if (parent != root_ || windowClass(window).first != instance) {
             continue;
+        }
         auto reply = owned(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, window), nullptr));
-        if (reply && reply->override_redirect && reply->map_state == XCB_MAP_STATE_VIEWABLE)
+        if (reply && reply->override_redirect && reply->map_state == XCB_MAP_STATE_VIEWABLE) {
             found.push_back(window);
+        }
     }
     return found;
 }
@@ -179,8 +191,9 @@ std::vector<WindowId> Desktop::popupsOf(const std::string& instance) {
 WmState Desktop::wmState(WindowId window) {
     const std::uint32_t wmStateAtom = atom("WM_STATE");
     const std::string value = property(window, wmStateAtom, wmStateAtom);
-    if (value.size() < 4)
+    if (value.size() < 4) {
         return WmState::None;
+    }
     std::uint32_t state = 0;
     std::memcpy(&state, value.data(), sizeof state);
     switch (state) {
@@ -200,8 +213,9 @@ std::optional<Rect> Desktop::geometry(WindowId window) {
         owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     auto place = owned(xcb_translate_coordinates_reply(
         connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
-    if (!size || !place)
+    if (!size || !place) {
         return std::nullopt;
+    }
     return Rect{place->dst_x, place->dst_y, size->width, size->height};
 }
 
@@ -209,8 +223,9 @@ std::optional<Rect> Desktop::frameGeometry(WindowId window) {
     auto place = geometry(window);
     // left, right, top, bottom
     const std::string extents = property(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-    if (!place || extents.size() != 4 * sizeof(std::uint32_t))
+    if (!place || extents.size() != 4 * sizeof(std::uint32_t)) {
         return std::nullopt;
+    }
     std::uint32_t frame[4];
     std::memcpy(frame, extents.data(), sizeof frame);
     const auto side = [&frame](int i) { return static_cast<int>(frame[i]); };
@@ -253,15 +268,17 @@ std::pair<std::uint8_t, bool> Desktop::keyFor(std::uint32_t keysym) {
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
     auto mapping = owned(xcb_get_keyboard_mapping_reply(
         connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr));
-    if (!mapping)
+    if (!mapping) {
         throw std::runtime_error("cannot read the keyboard mapping");
+    }
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
     const int perCode = mapping->keysyms_per_keycode;
     // The first two columns of a key are its symbols without and with Shift.
     for (int column = 0; column < std::min(perCode, 2); ++column) {
         for (int code = 0; code < count; ++code) {
-            if (syms[code * perCode + column] == keysym)
+            if (syms[code * perCode + column] == keysym) {
                 return {static_cast<std::uint8_t>(setup->min_keycode + code), column == 1};
+            }
         }
     }
     throw std::runtime_error("no key for keysym " + std::to_string(keysym));
@@ -286,14 +303,16 @@ void Desktop::key(std::uint32_t keysym) {
     }
     press(keycode);
     release(keycode);
-    if (shifted)
+    if (shifted) {
         release(shift);
+    }
 }
 
 void Desktop::type(const std::string& text) {
     for (const char c : text) {
-        if (c < 0x20 || c > 0x7e)
+        if (c < 0x20 || c > 0x7e) {
             throw std::invalid_argument("cannot type character " + std::to_string(c));
+        }
         // The keysyms of printable ASCII are the characters' own codes.
         key(static_cast<std::uint32_t>(c));
     }

@@ -83,8 +83,9 @@ public:
         owners_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
         connect(&owners_, &QDBusServiceWatcher::serviceUnregistered, this,
                 [this](const QString& service) {
-                    if (service != service_)
+                    if (service != service_) {
                         return;
+                    }
                     owners_.removeWatchedService(service);
                     emit StatusNotifierItemUnregistered(service_ + path_);
                     say(QStringLiteral("unregistered ") + service_);
@@ -101,20 +102,21 @@ public:
     void command(const QString& line) {
         const QString verb = line.section(QLatin1Char(' '), 0, 0);
         const QString rest = line.section(QLatin1Char(' '), 1);
-        if (service_.isEmpty())
+        if (service_.isEmpty()) {
             say(QStringLiteral("no item"));
-        else if (verb == QLatin1String("menu"))
+        } else if (verb == QLatin1String("menu")) {
             showMenu();
-        else if (verb == QLatin1String("click"))
+        } else if (verb == QLatin1String("click")) {
             click(rest);
-        else if (verb == QLatin1String("activate"))
+        } else if (verb == QLatin1String("activate")) {
             activate();
-        else if (verb == QLatin1String("tip"))
+        } else if (verb == QLatin1String("tip")) {
             showTip();
-        else if (verb == QLatin1String("icon"))
+        } else if (verb == QLatin1String("icon")) {
             showIconSizes();
-        else
+        } else {
             say(QStringLiteral("unknown command ") + line);
+        }
     }
 
 public slots:
@@ -145,9 +147,10 @@ private:
         // meanwhile.
         QDBusMessage reply = bus_.call(request, QDBus::BlockWithGui, 10000);
         // For the test's log: what went wrong when the item did not answer.
-        if (reply.type() == QDBusMessage::ErrorMessage)
+        if (reply.type() == QDBusMessage::ErrorMessage) {
             std::fprintf(stderr, "sni-host: %s on %s: %s\n", qPrintable(method), qPrintable(path),
                          qPrintable(reply.errorMessage()));
+        }
         return reply;
     }
 
@@ -155,8 +158,9 @@ private:
     QVariant itemProperty(const QString& name) {
         const QDBusMessage reply = call(path_, QStringLiteral("org.freedesktop.DBus.Properties"),
                                         QStringLiteral("Get"), {kItemInterface, name});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
             return {};
+        }
         return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
     }
 
@@ -164,20 +168,23 @@ private:
     std::pair<QString, QList<MenuEntry>> menuEntries() {
         const QString menuPath =
             qvariant_cast<QDBusObjectPath>(itemProperty(QStringLiteral("Menu"))).path();
-        if (menuPath.isEmpty() || menuPath == QLatin1String("/NO_DBUSMENU"))
+        if (menuPath.isEmpty() || menuPath == QLatin1String("/NO_DBUSMENU")) {
             return {};
+        }
         call(menuPath, kMenuInterface, QStringLiteral("AboutToShow"), {0});
         const QDBusMessage reply =
             call(menuPath, kMenuInterface, QStringLiteral("GetLayout"), {0, -1, QStringList()});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
             return {};
+        }
         const MenuEntry root = readEntry(qvariant_cast<QDBusArgument>(reply.arguments().at(1)));
         QList<MenuEntry> shown;
         for (const MenuEntry& entry : root.children) {
             if (entry.properties.value(QStringLiteral("visible"), true).toBool() &&
                 entry.properties.value(QStringLiteral("type")).toString() !=
-                    QLatin1String("separator"))
+                    QLatin1String("separator")) {
                 shown << entry;
+            }
         }
         return {menuPath, shown};
     }
@@ -191,8 +198,9 @@ private:
         QStringList labels;
         for (const MenuEntry& entry : entries) {
             QString label = entry.properties.value(QStringLiteral("label")).toString();
-            if (!entry.properties.value(QStringLiteral("enabled"), true).toBool())
+            if (!entry.properties.value(QStringLiteral("enabled"), true).toBool()) {
                 label += QStringLiteral(" (disabled)");
+            }
             labels << label;
         }
         say(QStringLiteral("menu ") + labels.join(QLatin1Char('|')));
@@ -201,8 +209,9 @@ private:
     void click(const QString& label) {
         const auto [path, entries] = menuEntries();
         for (const MenuEntry& entry : entries) {
-            if (entry.properties.value(QStringLiteral("label")).toString() != label)
+            if (entry.properties.value(QStringLiteral("label")).toString() != label) {
                 continue;
+            }
             call(path, kMenuInterface, QStringLiteral("Event"),
                  {entry.id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0U});
             say(QStringLiteral("click ") + label);
@@ -252,16 +261,18 @@ private:
             pictures.beginStructure();
             pictures >> width >> height >> pixels;
             pictures.endStructure();
-            if (pixels.size() == width * height * 4)
+            if (pixels.size() == width * height * 4) {
                 sizes << QSize(width, height);
+            }
         }
         pictures.endArray();
         std::sort(sizes.begin(), sizes.end(), [](const QSize& a, const QSize& b) {
             return std::pair(a.width(), a.height()) < std::pair(b.width(), b.height());
         });
         QStringList shown;
-        for (const QSize& size : sizes)
+        for (const QSize& size : sizes) {
             shown << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        }
         say(QStringLiteral("icon ") + shown.join(QLatin1Char(' ')));
     }
 
@@ -304,8 +315,9 @@ int main(int argc, char* argv[]) {
              end = pending.indexOf(QLatin1Char('\n'))) {
             const QString line = pending.left(end).trimmed();
             pending.remove(0, end + 1);
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 watcher.command(line);
+            }
         }
     });
     say(QStringLiteral("ready"));

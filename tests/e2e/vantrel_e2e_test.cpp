@@ -39,17 +39,21 @@ constexpr std::uint32_t kKeyReturn = 0xff0d;
 std::optional<std::pair<int, int>> baselineJpegSize(const fs::path& file) {
     const std::string data = readText(file);
     if (data.size() < 4 || static_cast<unsigned char>(data[0]) != 0xff ||
-        static_cast<unsigned char>(data[1]) != 0xd8)
+        static_cast<unsigned char>(data[1]) != 0xd8) {
         return std::nullopt;
+    }
     std::size_t at = 2;
     while (at + 9 < data.size() && static_cast<unsigned char>(data[at]) == 0xff) {
         const auto marker = static_cast<unsigned char>(data[at + 1]);
         const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
         const std::size_t length = byte(at + 2) << 8 | byte(at + 3);
-        if (marker == 0xc0)
+        if (marker == 0xc0) {
             return std::pair{byte(at + 7) << 8 | byte(at + 8), byte(at + 5) << 8 | byte(at + 6)};
-        if (marker >= 0xc1 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+        }
+        if (marker >= 0xc1 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+            marker != 0xcc) {
             return std::nullopt; // another kind of frame
+        }
         at += 2 + length;
     }
     return std::nullopt;
@@ -59,8 +63,9 @@ std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::stri
     std::vector<fs::path> found;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().extension() == extension)
+        if (entry.path().extension() == extension) {
             found.push_back(entry.path());
+        }
     }
     return found;
 }
@@ -177,8 +182,9 @@ TEST_P(ScreenshotFormat, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) 
         return filesWithExtension(shots, ".jpg").size() == 3 &&
                filesWithExtension(shots, extension).empty();
     })) << format + " files were not replaced by JPEG files";
-    for (const auto& jpeg : filesWithExtension(shots, ".jpg"))
+    for (const auto& jpeg : filesWithExtension(shots, ".jpg")) {
         EXPECT_EQ(baselineJpegSize(jpeg), (std::pair{320, 240})) << jpeg;
+    }
     EXPECT_TRUE(desktop_->windowsTitled("Warning").empty());
     EXPECT_FALSE(vantrel.waitFor(0ms)) << "the program ended";
     // The run changed the icon's picture and tip in place: hiding and showing it again
@@ -219,8 +225,9 @@ TEST_F(VantrelOnADesktop, EngineBmpFilesAreConvertedPastADamagedOne) {
 
     ASSERT_TRUE(eventually([&] { return filesWithExtension(shots, ".jpg").size() == 2; }))
         << "the engine's BMP files were not converted";
-    for (const auto& jpeg : filesWithExtension(shots, ".jpg"))
+    for (const auto& jpeg : filesWithExtension(shots, ".jpg")) {
         EXPECT_EQ(baselineJpegSize(jpeg), (std::pair{1366, 768})) << jpeg;
+    }
     EXPECT_EQ(filesWithExtension(shots, ".bmp"), std::vector<fs::path>{shots / "Shot00000.bmp"});
     // The one left is told about once.
     const auto warning = awaitWindow("Warning");
@@ -333,19 +340,22 @@ TEST_F(VantrelOnADesktop, ReadmeWalkthroughDoesWhatItSays) {
     // patched game's PNG files: Shot00001 (2).jpg and on.
     const auto namesThere = [&] {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(shots))
+        for (const auto& entry : fs::directory_iterator(shots)) {
             names.push_back(entry.path().filename().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     };
     std::vector<std::string> expected;
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 5; ++i) {
         expected.push_back("Shot0000" + std::to_string(i) + ".jpg");
+    }
     EXPECT_TRUE(eventually([&] { return namesThere() == expected; }))
         << "step 5 does not list Shot00001.jpg to Shot00005.jpg alone";
     play("png");
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 5; ++i) {
         expected.push_back("Shot0000" + std::to_string(i) + " (2).jpg");
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(eventually([&] { return namesThere() == expected; }))
         << "the PNG files did not become Shot00001 (2).jpg and on";

@@ -37,8 +37,9 @@ std::vector<fs::path> filesWithExtension(const fs::path& folder, const std::stri
     std::vector<fs::path> found;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().extension() == extension)
+        if (entry.path().extension() == extension) {
             found.push_back(entry.path());
+        }
     }
     return found;
 }
@@ -77,8 +78,9 @@ protected:
         std::optional<HWND> found;
         eventually([&] {
             const auto windows = shownWindows(process.id(), windowClass, title);
-            if (windows.size() == 1)
+            if (windows.size() == 1) {
                 found = windows.front();
+            }
             return found.has_value();
         });
         return found;
@@ -107,8 +109,9 @@ protected:
                 now && now == icon && GetWindowRect(*now, &place) && EqualRect(&place, &last);
             steady = same ? steady + 1 : 0;
             icon = now;
-            if (now)
+            if (now) {
                 GetWindowRect(*now, &last);
+            }
             return steady >= 3;
         });
         return steady >= 3 ? icon : std::nullopt;
@@ -130,8 +133,9 @@ protected:
                                    return menu.has_value();
                                }))
             << "the tray menu did not open";
-        for (int i = 0; i <= item; ++i)
+        for (int i = 0; i <= item; ++i) {
             press({VK_DOWN});
+        }
         press({VK_RETURN});
         ASSERT_TRUE(eventually([&] { return !IsWindowVisible(*menu); })) << "the menu stayed up";
     }
@@ -239,8 +243,9 @@ TEST_F(VantrelOnWindows, MinimisedStartConvertsTheScreenshotsOnceTheGameCloses) 
     // What the screenshots hold, before the program deletes them.
     const fs::path kept = folder_.path() / "kept";
     fs::create_directories(kept);
-    for (const fs::path& shot : screenshots)
+    for (const fs::path& shot : screenshots) {
         fs::copy_file(shot, kept / shot.filename());
+    }
 
     // Several ticks of the 500 ms timer see the game running before it closes.
     std::this_thread::sleep_for(2s);

@@ -24,14 +24,16 @@ BOOL CALLBACK collectTopLevel(HWND window, LPARAM search) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (IsWindowVisible(window) && (s.processId == 0 || owner == s.processId) &&
-        isClass(window, s.windowClass) && (s.title == nullptr || textOf(window) == s.title))
+        isClass(window, s.windowClass) && (s.title == nullptr || textOf(window) == s.title)) {
         s.found.push_back(window);
+    }
     return TRUE;
 }
 
 BOOL CALLBACK collectIcon(HWND window, LPARAM icons) {
-    if (IsWindowVisible(window) && isClass(window, L"__winex11_tray_icon"))
+    if (IsWindowVisible(window) && isClass(window, L"__winex11_tray_icon")) {
         reinterpret_cast<std::vector<HWND>*>(icons)->push_back(window);
+    }
     return TRUE;
 }
 
@@ -54,8 +56,9 @@ INPUT mouseInput(DWORD flags) {
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
+        if (std::chrono::steady_clock::now() >= end) {
             return false;
+        }
         std::this_thread::sleep_for(50ms);
     }
     return true;

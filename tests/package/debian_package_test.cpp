@@ -37,8 +37,9 @@ std::map<std::string, std::string> controlFields() {
             continue;
         }
         const auto colon = line.find(':');
-        if (colon == std::string::npos)
+        if (colon == std::string::npos) {
             continue;
+        }
         last = line.substr(0, colon);
         fields[last] = trimmed(line.substr(colon + 1));
     }
@@ -50,8 +51,9 @@ std::set<std::string> dependedPackages(const std::string& depends) {
     std::set<std::string> names;
     static const std::regex name(R"(([a-z0-9][a-z0-9+.-]+)(\s*\([^)]*\))?)");
     for (auto it = std::sregex_iterator(depends.begin(), depends.end(), name);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         names.insert((*it)[1]);
+    }
     return names;
 }
 
@@ -81,8 +83,9 @@ TEST(DebianPackage, DependsOnThePackageOfEveryLibraryTheProgramLinks) {
     static const std::regex needed(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
     std::vector<std::string> libraries;
     for (auto it = std::sregex_iterator(dynamic.output.begin(), dynamic.output.end(), needed);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
         libraries.push_back((*it)[1]);
+    }
     ASSERT_FALSE(libraries.empty());
     for (const std::string& library : libraries) {
         // Lines of "package:arch: /path/library"; any of the owners will do.

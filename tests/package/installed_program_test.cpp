@@ -53,8 +53,9 @@ constexpr char kFolderDialogTitle[] = "Select the Unreal tournament 2004 Folder"
 // A user id that no account has: a new user, with nothing of its own on the system.
 uid_t unusedUserId() {
     for (uid_t uid = 50000; uid < 60000; ++uid) {
-        if (::getpwuid(uid) == nullptr)
+        if (::getpwuid(uid) == nullptr) {
             return uid;
+        }
     }
     throw std::runtime_error("no free user id");
 }
@@ -76,8 +77,9 @@ protected:
             launcher_ = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
             // The user reaches into the test's folder and owns a home and runtime folder there.
             fs::permissions(root_, fs::perms(0755));
-            for (const fs::path& own : {home_, root_ / "runtime"})
+            for (const fs::path& own : {home_, root_ / "runtime"}) {
                 ASSERT_EQ(::chown(own.c_str(), user_, user_), 0) << own;
+            }
         } else {
             user_ = ::geteuid();
             fs::permissions(program.parent_path(), fs::perms(0555));
@@ -202,14 +204,16 @@ bool packageInstalled() {
 // Removes the package at the end of the test, however the test ends.
 struct Removal {
     ~Removal() {
-        if (packageInstalled())
+        if (packageInstalled()) {
             apt({"purge", "vantrel"});
+        }
     }
 };
 
 TEST_F(InstalledVantrel, AptInstallsThePackageAndPurgeRemovesItCleanly) {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         GTEST_SKIP() << "installing a package takes root";
+    }
     // One test run at a time installs and removes the package.
     const int lock =
         ::open("/tmp/.vantrel-package-install.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -225,8 +229,9 @@ TEST_F(InstalledVantrel, AptInstallsThePackageAndPurgeRemovesItCleanly) {
         const CommandResult install =
             apt({"install", "--no-install-recommends", kDebianPackage.string()});
         ASSERT_EQ(install.exitCode, 0) << install.output;
-        for (const std::string& file : installedFiles())
+        for (const std::string& file : installedFiles()) {
             EXPECT_TRUE(fs::exists("/usr/" + file)) << file;
+        }
 
         ASSERT_NO_FATAL_FAILURE(runAsUser("/usr/" + program()));
         keepsSettingsPerUser();
@@ -235,8 +240,9 @@ TEST_F(InstalledVantrel, AptInstallsThePackageAndPurgeRemovesItCleanly) {
         EXPECT_EQ(purge.exitCode, 0) << purge.output;
     }
     EXPECT_FALSE(packageInstalled());
-    for (const std::string& file : installedFiles())
+    for (const std::string& file : installedFiles()) {
         EXPECT_FALSE(fs::exists("/usr/" + file)) << file << " is left after the purge";
+    }
     ::close(lock);
 }
 

@@ -52,8 +52,9 @@ std::map<std::string, std::string> desktopEntryKeys(const fs::path& file) {
             continue;
         }
         const auto equals = line.find('=');
-        if (inGroup && equals != std::string::npos)
+        if (inGroup && equals != std::string::npos) {
             keys[line.substr(0, equals)] = line.substr(equals + 1);
+        }
     }
     return keys;
 }
@@ -62,12 +63,14 @@ std::map<std::string, std::string> desktopEntryKeys(const fs::path& file) {
 std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const fs::path& file) {
     const std::string data = readText(file);
     if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
-        data.compare(12, 4, "IHDR") != 0)
+        data.compare(12, 4, "IHDR") != 0) {
         return std::nullopt;
+    }
     const auto number = [&](std::size_t at) {
         std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i) {
             value = value << 8 | static_cast<unsigned char>(data[at + i]);
+        }
         return value;
     };
     return std::pair{number(16), number(20)};
@@ -81,12 +84,14 @@ TEST_P(InstalledTree, HoldsTheProgramAndItsDesktopFilesOnly) {
     const Install& install = GetParam();
     std::set<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(install.root)) {
-        if (!entry.is_directory())
+        if (!entry.is_directory()) {
             found.insert("/" + entry.path().lexically_relative(install.root).string());
+        }
     }
     std::set<std::string> expected;
-    for (const std::string& file : installedFiles())
+    for (const std::string& file : installedFiles()) {
         expected.insert((fs::path(install.prefix) / file).string());
+    }
     EXPECT_EQ(found, expected);
 
     struct stat programStat {};

@@ -35,8 +35,9 @@ std::vector<std::string> linesOf(const fs::path& file) {
     std::istringstream in(readText(file));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         lines.push_back(line);
     }
     return lines;
@@ -89,8 +90,9 @@ TEST(LogFile, AFileThatWouldGrowPastTheLimitIsKeptAsTheOneBefore) {
     const std::string path = utf8(log);
     const std::string line(30, 'a');
     // Three lines of 30 characters and their line breaks fit in 100 bytes; a fourth does not.
-    for (const char* name : {"1", "2", "3"})
+    for (const char* name : {"1", "2", "3"}) {
         ASSERT_TRUE(appendToLogFile(path, name + line, 100));
+    }
     const auto full = fs::file_size(log);
     ASSERT_LE(full, 100U);
 
@@ -101,14 +103,16 @@ TEST(LogFile, AFileThatWouldGrowPastTheLimitIsKeptAsTheOneBefore) {
     EXPECT_EQ(fs::file_size(folder.path() / "vantrel.log.1"), full);
 
     // The next time round the older file goes: only one is kept before the current one.
-    for (const char* name : {"5", "6", "7"})
+    for (const char* name : {"5", "6", "7"}) {
         ASSERT_TRUE(appendToLogFile(path, name + line, 100));
+    }
     EXPECT_EQ(linesOf(log), std::vector<std::string>{"7" + line});
     EXPECT_EQ(linesOf(folder.path() / "vantrel.log.1"),
               (std::vector<std::string>{"4" + line, "5" + line, "6" + line}));
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) {
         ++files;
+    }
     EXPECT_EQ(files, 2U);
 }
 
@@ -130,8 +134,9 @@ TEST(LogFile, TheDefaultLimitIs256Kilobytes) {
     const std::string line(1023, 'z');
     // 256 lines of 1023 characters with their line breaks: 256 KB or, with the two bytes
     // of a Windows line break, just past it.
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         ASSERT_TRUE(appendToLogFile(utf8(log), line));
+    }
     EXPECT_LE(fs::file_size(log), 256U * 1024U);
     EXPECT_LE(fs::file_size(folder.path() / "vantrel.log.1"), 256U * 1024U);
     EXPECT_GT(fs::file_size(folder.path() / "vantrel.log.1"), 255U * 1024U);

@@ -149,8 +149,9 @@ TEST_P(LocateSettings, AsksTheSystemAndChooses) {
     const LocateCase& c = GetParam();
     TempDir folder;
     std::optional<std::string> xdg = c.xdgConfigHome;
-    if (xdg && xdg->starts_with("<tmp>"))
+    if (xdg && xdg->starts_with("<tmp>")) {
         xdg->replace(0, 5, folder.path().string());
+    }
     const ScopedEnv xdgEnv("XDG_CONFIG_HOME", xdg);
     const ScopedEnv homeEnv("HOME", folder / "home");
 
@@ -228,10 +229,12 @@ TEST_P(SaveThroughLink, ReplacesTheFileTheLinkLeadsToAndKeepsTheLink) {
     TempDir folder;
     fs::create_directory(folder.path() / "bin");
     fs::create_directory(folder.path() / "dotfiles");
-    if (c.existsBefore)
+    if (c.existsBefore) {
         writeText(folder.path() / c.realFile, "; mine\n[Settings]\nTimer=300\n");
-    if (c.hop != nullptr)
+    }
+    if (c.hop != nullptr) {
         fs::create_symlink(c.hop, folder.path() / "bin/hop.ini");
+    }
     const fs::path link = folder.path() / "bin/vantrel.ini";
     fs::create_symlink(c.linkTarget, link);
 
@@ -248,9 +251,10 @@ TEST_P(SaveThroughLink, ReplacesTheFileTheLinkLeadsToAndKeepsTheLink) {
         EXPECT_TRUE(readText(folder.path() / c.realFile).starts_with("; mine\n"));
     }
     for (const char* sub : {"bin", "dotfiles"}) {
-        for (const auto& entry : fs::directory_iterator(folder.path() / sub))
+        for (const auto& entry : fs::directory_iterator(folder.path() / sub)) {
             EXPECT_FALSE(entry.path().filename().string().starts_with("."))
                 << "temporary left: " << entry.path();
+        }
     }
 }
 

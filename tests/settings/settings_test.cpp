@@ -58,8 +58,9 @@ TEST(LoadSettings, MissingOrGarbledFileGivesTheDefaults) {
     TempDir folder;
     const fs::path ini = folder.path() / "vantrel.ini";
     for (const bool garbled : {false, true}) {
-        if (garbled)
+        if (garbled) {
             writeText(ini, std::string("\0\xff\xfe[[[==\n\x01", 10));
+        }
         const Settings s = loadSettings(ini.string());
         EXPECT_EQ(s.UtFolder, "");
         EXPECT_EQ(s.CopyScreenshotsFolder, "");

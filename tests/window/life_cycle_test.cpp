@@ -57,8 +57,9 @@ class Create : public testing::TestWithParam<CreateCase> {};
 TEST_P(Create, GoesToTheTrayOrShowsTheWindowThenGreetsAFirstRun) {
     const CreateCase& c = GetParam();
     Desk desk;
-    if (c.settings)
+    if (c.settings) {
         desk.writeSettings(*c.settings);
+    }
     ScriptedView view;
     view.executable = desk.executable;
     view.tray = c.tray;
@@ -232,8 +233,9 @@ TEST_P(Close, TestsTheFoldersAppliesTheIntervalAndGoesToTheTrayOrAsks) {
                                                              {"move", kMove},
                                                              {"disable", kDisabled}};
     std::string lines = "firstrun=0\r\n";
-    for (const auto& [key, action] : keys)
+    for (const auto& [key, action] : keys) {
         lines += std::string(key) + (c.action == action ? "=1\r\n" : "=0\r\n");
+    }
     desk.writeSettings(lines);
     form.FormCreate();
     ASSERT_EQ(form.selectedAction(), c.action);

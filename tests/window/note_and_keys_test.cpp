@@ -47,8 +47,9 @@ TEST_P(RunNote, GoesOutOnlyWhenOnAndTheWindowIsNotOnTheScreen) {
     view.tray = c.tray;
     TFrmVantrel form(view);
     form.FormCreate();
-    if (c.then)
+    if (c.then) {
         c.then(form);
+    }
     view.calls.clear();
 
     form.showRunNote(kDone, "/games/UT2004/ScreenShots");

@@ -44,8 +44,9 @@ class Load : public testing::TestWithParam<LoadCase> {};
 TEST_P(Load, FillsEveryControlAndTheFirstRunFlag) {
     const LoadCase& c = GetParam();
     Desk desk;
-    if (c.file)
+    if (c.file) {
         vantrel::test::writeText(desk.settingsFile, *c.file);
+    }
     ScriptedView view;
     view.executable = desk.executable;
     // Values other than the window's own, so that a control left untouched shows.
@@ -67,8 +68,9 @@ TEST_P(Load, FillsEveryControlAndTheFirstRunFlag) {
     EXPECT_EQ(form.selectedAction(), c.action);
     int checkedButtons = 0;
     for (Check button : {Check::RadButConvertSreenshots, Check::RadButCopyConvertSreenshots,
-                         Check::RadButCopySreenshots, Check::RadButDisabled})
+                         Check::RadButCopySreenshots, Check::RadButDisabled}) {
         checkedButtons += view.checks[button] ? 1 : 0;
+    }
     EXPECT_EQ(checkedButtons, c.action ? 1 : 0);
     if (c.action) {
         EXPECT_TRUE(view.checks[buttonOf(*c.action)]);

@@ -44,11 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TypedCase>& row) { return row.param.name; });
 
 TEST(SpinEditKeys, OnlyDigitsAndSignsGoIn) {
-    for (const char32_t c : std::u32string_view(U"0123456789+-"))
+    for (const char32_t c : std::u32string_view(U"0123456789+-")) {
         EXPECT_TRUE(spinEditAccepts(c)) << static_cast<unsigned>(c);
+    }
     // The decimal separators, letters, blanks and a digit of another script.
-    for (const char32_t c : {U'.', U',', U'a', U'x', U'$', U' ', U'\u0663'})
+    for (const char32_t c : {U'.', U',', U'a', U'x', U'$', U' ', U'\u0663'}) {
         EXPECT_FALSE(spinEditAccepts(c)) << static_cast<unsigned>(c);
+    }
 }
 
 } // namespace

@@ -158,8 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, Tip,
 std::string tinyBitmap() {
     std::string file = "BM";
     const auto put32 = [&file](std::uint32_t value) {
-        for (int shift = 0; shift < 32; shift += 8)
+        for (int shift = 0; shift < 32; shift += 8) {
             file.push_back(static_cast<char>((value >> shift) & 0xFF));
+        }
     };
     const auto put16 = [&file](std::uint16_t value) {
         file.push_back(static_cast<char>(value & 0xFF));
@@ -180,8 +181,9 @@ std::string tinyBitmap() {
     put32(2835);
     put32(0);
     put32(0);
-    for (int row = 0; row < 2; ++row)
+    for (int row = 0; row < 2; ++row) {
         file += std::string("\x10\x80\xF0\xF0\x80\x10\0\0", rowBytes);
+    }
     return file;
 }
 

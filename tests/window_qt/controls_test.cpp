@@ -281,11 +281,13 @@ void ControlsTest::checkingOneActionUnchecksTheOthers() {
     // By the user: a click; by code: setting the checked state.
     QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
                       inWindow(buttons[to], QPoint(6, 8)));
-    for (int i = 0; i < buttons.size(); ++i)
+    for (int i = 0; i < buttons.size(); ++i) {
         QCOMPARE(buttons[i]->isChecked(), i == to);
+    }
     buttons[from]->setCheckedState(true);
-    for (int i = 0; i < buttons.size(); ++i)
+    for (int i = 0; i < buttons.size(); ++i) {
         QCOMPARE(buttons[i]->isChecked(), i == from);
+    }
 }
 
 void ControlsTest::uncheckingLeavesTheOthersAlone() {
@@ -295,8 +297,9 @@ void ControlsTest::uncheckingLeavesTheOthersAlone() {
     QCOMPARE(window_->logic().selectedAction(), vantrel::settings::ProcessingAction::Move);
     buttons[2]->setCheckedState(false);
     QCOMPARE(window_->logic().selectedAction(), std::nullopt);
-    for (auto* button : buttons)
+    for (auto* button : buttons) {
         QVERIFY(!button->isChecked());
+    }
     // From none, checking one still unchecks nothing else and leaves exactly one.
     buttons[1]->setCheckedState(true);
     QCOMPARE(window_->logic().selectedAction(), vantrel::settings::ProcessingAction::ConvertMove);
@@ -338,8 +341,9 @@ void ControlsTest::linkOpensOnlyOnLeftReleaseOver() {
     const QPoint over = inWindow(label, label->rect().center());
     const QPoint off = inWindow(label, QPoint(label->width() / 2, label->height() + 8));
     QTest::mousePress(handle, button, {}, over);
-    if (releaseOutside)
+    if (releaseOutside) {
         QTest::mouseMove(handle, off);
+    }
     QTest::mouseRelease(handle, button, {}, releaseOutside ? off : over);
 
     QCOMPARE(opened, opens ? QList<QUrl>{QUrl(label->address())} : QList<QUrl>{});

@@ -136,8 +136,9 @@ void FolderPickerTest::realDialogAnswered() {
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog) {
             return;
+        }
         answer.stop();
         answeredTitle = dialog->windowTitle();
         if (confirm) {

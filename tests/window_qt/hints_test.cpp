@@ -18,8 +18,9 @@ QPoint windowPoint(OptionsWindowQt& window, const QString& stop) {
     const QStringList parts = stop.split(QLatin1Char('@'));
     QWidget* widget =
         parts[0] == window.objectName() ? &window : window.findChild<QWidget*>(parts[0]);
-    if (!widget)
+    if (!widget) {
         qFatal("no component %s", qPrintable(parts[0]));
+    }
     QPoint local = widget->rect().center();
     if (parts.size() == 2) {
         const QStringList xy = parts[1].split(QLatin1Char(','));
@@ -66,9 +67,10 @@ void HintsTest::movesAlongAPath_data() {
         {"WEBLabel1", "Mail your comments or questions!"},
         {"WEBLabel2", "Visit the Orlisk Website!"},
     };
-    for (const auto& [name, text] : ownHints)
+    for (const auto& [name, text] : ownHints) {
         QTest::addRow("own hint of %s", name)
             << QStringList{QString::fromLatin1(name)} << QString::fromUtf8(text) << 1;
+    }
 
     QTest::newRow("window clears")
         << QStringList{"EditUtFolder", "FrmVantrel@100,276"} << QString() << 2;
@@ -115,8 +117,9 @@ void HintsTest::movesAlongAPath() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.StatusBar->panelText(), QString());
 
-    for (const QString& stop : path)
+    for (const QString& stop : path) {
         QTest::mouseMove(window.windowHandle(), windowPoint(window, stop));
+    }
 
     QCOMPARE(window.StatusBar->panelText(), text);
     QCOMPARE(window.StatusBar->panelWrites(), writes);

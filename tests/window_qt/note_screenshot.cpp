@@ -26,16 +26,18 @@ namespace {
 void waitFor(const std::function<bool()>& done, const char* what) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
+        if (std::chrono::steady_clock::now() > end) {
             throw std::runtime_error(what);
+        }
         QTest::qWait(50);
     }
 }
 
 QWidget* balloon() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QBalloonTip") == 0)
+        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QBalloonTip") == 0) {
             return widget;
+        }
     }
     return nullptr;
 }
@@ -65,8 +67,9 @@ int main(int argc, char* argv[]) {
 
         QTemporaryDir folder;
         QFile settings(folder.filePath(QStringLiteral("vantrel.ini")));
-        if (!settings.open(QIODevice::WriteOnly))
+        if (!settings.open(QIODevice::WriteOnly)) {
             throw std::runtime_error("cannot write the settings");
+        }
         settings.write("[Settings]\r\nfirstrun=0\r\nMinimized=1\r\nConvert=1\r\ndisable=0\r\n");
         settings.close();
         vantrel::window::qt::OptionsWindowQt window;
@@ -88,8 +91,9 @@ int main(int argc, char* argv[]) {
                                .intersected(screen);
         const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
             0, area.x(), area.y(), area.width(), area.height());
-        if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG"))
+        if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
             throw std::runtime_error("cannot write the picture");
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "note_screenshot: %s\n", error.what());

@@ -161,8 +161,9 @@ void NoteTest::create(const QStringList& lines, bool trayAvailable) {
     QFile file(dir_->filePath(QStringLiteral("vantrel.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Settings]\r\nfirstrun=0\r\ndisable=1\r\n");
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
         file.write((line + QStringLiteral("\r\n")).toUtf8());
+    }
     file.close();
     window_ = std::make_unique<OptionsWindowQt>();
     window_->setExecutablePath(dir_->filePath(QStringLiteral("vantrel")));
@@ -178,8 +179,9 @@ void NoteTest::note() {
 
 QWidget* NoteTest::balloon() const {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QBalloonTip") == 0)
+        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QBalloonTip") == 0) {
             return widget;
+        }
     }
     return nullptr;
 }
@@ -325,8 +327,9 @@ int main(int argc, char* argv[]) {
         QTemporaryDir busFolder;
         const QString config = busFolder.filePath(QStringLiteral("session.conf"));
         QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly)) {
             throw std::runtime_error("cannot write the bus's configuration");
+        }
         file.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
                     "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
                     "<busconfig><type>session</type><listen>unix:path=" +
@@ -342,8 +345,9 @@ int main(int argc, char* argv[]) {
                           "--nopidfile", "--print-address=1"},
                          busOptions);
         const auto address = bus.readLine(kDeadline);
-        if (!address || address->empty())
+        if (!address || address->empty()) {
             throw std::runtime_error("dbus-daemon did not start");
+        }
         sessionBusAddress = *address;
         setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
         ChildOptions trayOptions;
@@ -361,8 +365,9 @@ int main(int argc, char* argv[]) {
             options.pipeStdout = true;
             statusTrayHost =
                 std::make_unique<ChildProcess>(std::vector<std::string>{VANTREL_SNI_HOST}, options);
-            if (statusTrayHost->readLine(kDeadline) != std::optional<std::string>("ready"))
+            if (statusTrayHost->readLine(kDeadline) != std::optional<std::string>("ready")) {
                 throw std::runtime_error("the status tray did not start");
+            }
             statusTray = statusTrayHost.get();
             // The one test that puts the icon there.
             static char only[] = "noteGoesToTheNotificationServiceAndItsClickOpensTheFolder";
@@ -373,8 +378,9 @@ int main(int argc, char* argv[]) {
         // The tray is up once Qt sees it; every test wants it there.
         const auto end = std::chrono::steady_clock::now() + kDeadline;
         while (!QSystemTrayIcon::isSystemTrayAvailable()) {
-            if (std::chrono::steady_clock::now() > end)
+            if (std::chrono::steady_clock::now() > end) {
                 throw std::runtime_error("trayer did not take the tray");
+            }
             QTest::qWait(50);
         }
         NoteTest test;

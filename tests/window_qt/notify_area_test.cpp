@@ -160,8 +160,9 @@ void NotifyAreaTest::callsOutOfTurnChangeNothing() {
     QWidget window;
     NotifyArea area(pictures_);
     const NotifyIconData first = filledRecord(&window);
-    if (upBefore)
+    if (upBefore) {
         QVERIFY(area.Shell_NotifyIcon(NotifyIconMessage::Add, first));
+    }
 
     NotifyIconData call = filledRecord(&window);
     call.uID = static_cast<std::uint32_t>(id);

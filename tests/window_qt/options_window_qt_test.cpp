@@ -53,15 +53,17 @@ public:
     explicit BoxAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {
         connect(&poll_, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || box == answered_)
+            if (box == nullptr || box == answered_) {
                 return;
+            }
             answered_ = box;
             seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                          box->windowModality()});
-            if (answer_ == QMessageBox::NoButton)
+            if (answer_ == QMessageBox::NoButton) {
                 box->close();
-            else
+            } else {
                 box->button(answer_)->click();
+            }
         });
         poll_.start(5);
     }
@@ -145,19 +147,22 @@ void OptionsWindowQtTest::writeSettings(const QStringList& lines) {
     QFile file(dir_->filePath(QStringLiteral("vantrel.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Settings]\r\n");
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
         file.write((line + QStringLiteral("\r\n")).toUtf8());
+    }
 }
 
 QString OptionsWindowQtTest::settingsValue(const QString& key) const {
     QFile file(dir_->filePath(QStringLiteral("vantrel.ini")));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("<no file>");
+    }
     const QString prefix = key + QLatin1Char('=');
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
-        if (text.startsWith(prefix))
+        if (text.startsWith(prefix)) {
             return text.mid(prefix.size());
+        }
     }
     return QStringLiteral("<no key>");
 }
@@ -177,22 +182,27 @@ void OptionsWindowQtTest::selectAction(const QString& key, bool minimized, const
                          QStringLiteral("Screenshot Folder=") + copyFolder,
                          QStringLiteral("Minimized=") + (minimized ? "1" : "0"),
                          QStringLiteral("firstrun=0")};
-    for (const char* action : {"Convert", "Convertmove", "move", "disable"})
+    for (const char* action : {"Convert", "Convertmove", "move", "disable"}) {
         lines << QString::fromLatin1(action) + (key == QLatin1String(action) ? "=1" : "=0");
+    }
     writeSettings(lines);
 }
 
 Icon OptionsWindowQtTest::shownIcon() const {
     const vantrel::window::qt::NotifyArea& area = window_->notifyArea();
-    if (!area.isIconUp())
+    if (!area.isIconUp()) {
         return Icon::None;
+    }
     const qint64 key = area.systemTrayIcon().icon().cacheKey();
-    if (key == window_->imgIconEnabled->trayIcon().cacheKey())
+    if (key == window_->imgIconEnabled->trayIcon().cacheKey()) {
         return Icon::Enabled;
-    if (key == window_->ImgIconConverting->trayIcon().cacheKey())
+    }
+    if (key == window_->ImgIconConverting->trayIcon().cacheKey()) {
         return Icon::Converting;
-    if (key == window_->ImgIconDisabled->trayIcon().cacheKey())
+    }
+    if (key == window_->ImgIconDisabled->trayIcon().cacheKey()) {
         return Icon::Disabled;
+    }
     return Icon::None;
 }
 
@@ -226,8 +236,9 @@ void OptionsWindowQtTest::settingsReachTheNamedControls() {
                          "Compression=40",
                          "Minimized=1",
                          "firstrun=0"};
-    for (const char* key : {"Convert", "Convertmove", "move", "disable"})
+    for (const char* key : {"Convert", "Convertmove", "move", "disable"}) {
         lines << QString::fromLatin1(key) + (action == QLatin1String(key) ? "=1" : "=0");
+    }
     writeSettings(lines);
 
     window_->logic().LoadSettings();
@@ -243,8 +254,9 @@ void OptionsWindowQtTest::settingsReachTheNamedControls() {
     const QList<vantrel::window::qt::RadioButton*> buttons = {
         window_->RadButConvertSreenshots, window_->RadButCopyConvertSreenshots,
         window_->RadButCopySreenshots, window_->RadButDisabled};
-    for (vantrel::window::qt::RadioButton* button : buttons)
+    for (vantrel::window::qt::RadioButton* button : buttons) {
         QCOMPARE(button->isChecked(), button->objectName() == checkedButton);
+    }
 
     // And back: what the controls hold now is what the file gets.
     window_->EditUtFolder->setText(QStringLiteral("/other/game"));
@@ -259,9 +271,10 @@ void OptionsWindowQtTest::settingsReachTheNamedControls() {
     QCOMPARE(settingsValue("Timer"), QStringLiteral("0"));
     QCOMPARE(settingsValue("Compression"), QStringLiteral("60"));
     QCOMPARE(settingsValue("Minimized"), QStringLiteral("0"));
-    for (const char* key : {"Convert", "Convertmove", "move", "disable"})
+    for (const char* key : {"Convert", "Convertmove", "move", "disable"}) {
         QCOMPARE(settingsValue(QString::fromLatin1(key)),
                  action == QLatin1String(key) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 }
 
 void OptionsWindowQtTest::messageBoxTakesThePlatformsFlags_data() {
@@ -536,8 +549,9 @@ void OptionsWindowQtTest::ctrlQEndsTheProgramAsExitDoes() {
         control == window_->objectName() ? window_.get() : window_->findChild<QWidget*>(control);
     QVERIFY(target);
     // The field's own line edit takes the keys.
-    if (auto* edit = target->findChild<QLineEdit*>())
+    if (auto* edit = target->findChild<QLineEdit*>()) {
         target = edit;
+    }
 
     QTest::keyClick(target, Qt::Key_Q, Qt::KeyboardModifiers(modifiers));
 

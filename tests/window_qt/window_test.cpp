@@ -114,24 +114,30 @@ void WindowTest::componentPlaceAndCaption_data() {
         {"Label1", "GroupBox3", {8, 64, -1, 13}, "Url:"},
         {"WEBLabel2", "GroupBox3", {40, 64, -1, 13}, vantrel::window::kWebAddress},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         QTest::newRow(row.name) << QString::fromLatin1(row.name) << QString::fromLatin1(row.parent)
                                 << row.place << QString::fromUtf8(row.caption);
+    }
 }
 
 namespace {
 
 QString captionOf(const QWidget* widget) {
-    if (auto* group = qobject_cast<const QGroupBox*>(widget))
+    if (auto* group = qobject_cast<const QGroupBox*>(widget)) {
         return group->title();
-    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         return button->text();
-    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         return edit->text();
-    if (auto* label = qobject_cast<const QLabel*>(widget))
+    }
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
         return label->text();
-    if (auto* bar = qobject_cast<const vantrel::window::qt::HintStatusBar*>(widget))
+    }
+    if (auto* bar = qobject_cast<const vantrel::window::qt::HintStatusBar*>(widget)) {
         return bar->panelText();
+    }
     return {};
 }
 
@@ -150,10 +156,12 @@ void WindowTest::componentPlaceAndCaption() {
     QCOMPARE(widget->pos(), place.topLeft());
     const bool growsWithCaption = qobject_cast<QAbstractButton*>(widget) &&
                                   widget->parentWidget()->objectName() != "FrmVantrel";
-    if (place.width() >= 0 && !growsWithCaption)
+    if (place.width() >= 0 && !growsWithCaption) {
         QCOMPARE(widget->width(), place.width());
-    if (growsWithCaption)
+    }
+    if (growsWithCaption) {
         QVERIFY(widget->width() >= place.width());
+    }
     QCOMPARE(widget->height(), place.height());
     QCOMPARE(captionOf(widget), caption);
 }
@@ -164,8 +172,9 @@ void WindowTest::captionsNeverCutOff_data() {
          {"RadButConvertSreenshots", "RadButCopyConvertSreenshots", "RadButCopySreenshots",
           "RadButDisabled", "ChkBoxStartupMinimized", "lblUtFolderLocation", "lblTimerInterval",
           "lblScreenshotsfolder", "lblJpgCompression", "lbl100percent", "Label2", "WEBLabel1",
-          "WEBLabel2"})
+          "WEBLabel2"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
+    }
 }
 
 void WindowTest::captionsNeverCutOff() {
@@ -248,8 +257,9 @@ void WindowTest::tabIntoTheActionGroupLandsOnTheCheckedButton() {
     QCOMPARE(QApplication::focusWidget(), window.RadButConvertSreenshots);
     for (vantrel::window::qt::RadioButton* button :
          {window.RadButConvertSreenshots, window.RadButCopyConvertSreenshots,
-          window.RadButCopySreenshots, window.RadButDisabled})
+          window.RadButCopySreenshots, window.RadButDisabled}) {
         button->setCheckedState(button->objectName() == checked);
+    }
     const std::optional<vantrel::settings::ProcessingAction> action =
         window.logic().selectedAction();
     QCOMPARE(action.has_value(), !checked.isEmpty());
@@ -277,8 +287,9 @@ void WindowTest::shownOnlyEditsAndLabelsTakeNoFocus() {
         QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
     }
     for (QLineEdit* edit :
-         {window.EditUtFolder, window.EditCopyScreenshotsFolder, window.editJpgCompression})
+         {window.EditUtFolder, window.EditCopyScreenshotsFolder, window.editJpgCompression}) {
         QVERIFY(edit->isReadOnly());
+    }
     QCOMPARE(window.SpinEditTimerInterVal->maxLength(), 4);
 }
 
@@ -291,8 +302,9 @@ void WindowTest::headingsAndLinksAreUnderlined() {
         QCOMPARE(heading->font().pixelSize(), 11);
     }
     for (QLabel* plain : {window.lbl0percetn, window.lbl50percent, window.lbl100percent,
-                          window.Label1, window.Label2, window.lblInfo1})
+                          window.Label1, window.Label2, window.lblInfo1}) {
         QVERIFY(!plain->font().underline());
+    }
     for (vantrel::window::qt::LinkLabel* link : {window.WEBLabel1, window.WEBLabel2}) {
         QVERIFY(link->font().underline());
         QCOMPARE(link->font().pixelSize(), 11);
@@ -341,8 +353,9 @@ void WindowTest::linksStayReadableOnAnyWindowBackground() {
         const QImage picture = label->grab().toImage();
         bool painted = false;
         for (int y = 0; y < picture.height() && !painted; ++y) {
-            for (int x = 0; x < picture.width() && !painted; ++x)
+            for (int x = 0; x < picture.width() && !painted; ++x) {
                 painted = picture.pixelColor(x, y) == shown;
+            }
         }
         QVERIFY2(painted, qPrintable(label->objectName()));
     }
@@ -398,8 +411,9 @@ void WindowTest::trayIconsCarryTheBadgeDrawnAtEverySize() {
     QCOMPARE(tray.pixmap(32, 32).toImage(), icon->icon().pixmap(32, 32).toImage());
     // ...and at each other size the badge as drawn for it, not a scaled copy.
     for (const QSize& size : sizes) {
-        if (size.width() == 32)
+        if (size.width() == 32) {
             continue;
+        }
         const QImage drawn(QStringLiteral(":/icons/tray/%1-%2.png").arg(badge).arg(size.width()));
         QCOMPARE(drawn.size(), size);
         // Compared as a pixmap keeps them: with premultiplied alpha.

@@ -32,8 +32,9 @@ protected:
     }
 
     void type(const std::string& keys) {
-        for (const char key : keys)
+        for (const char key : keys) {
             SendMessageW(field, WM_CHAR, static_cast<WPARAM>(key), 0);
+        }
     }
 
     HWND field = nullptr;
@@ -310,15 +311,17 @@ TEST_F(ShownWindow, TheStatusBarIsWrittenOnlyWhenTheHintChanges) {
     int writes = 0;
     const auto counter = [](HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                             DWORD_PTR count) -> LRESULT {
-        if (message == SB_SETTEXTW)
+        if (message == SB_SETTEXTW) {
             ++*reinterpret_cast<int*>(count);
+        }
         return DefSubclassProc(bar, message, wParam, lParam);
     };
     SetWindowSubclass(control(Component::StatusBar), counter, 1,
                       reinterpret_cast<DWORD_PTR>(&writes));
     for (const Component onto : {Component::editJpgCompression, Component::lbl0percetn,
-                                 Component::lbl50percent, Component::lbl100percent})
+                                 Component::lbl50percent, Component::lbl100percent}) {
         moveMouseTo(centreOf(onto));
+    }
     EXPECT_EQ(writes, 1);
     RemoveWindowSubclass(control(Component::StatusBar), counter, 1);
 }

@@ -171,15 +171,17 @@ BrowserAnswer* answer = nullptr;
 
 BOOL CALLBACK noteTitle(HWND child, LPARAM) {
     const std::string text = windowText(child);
-    if (text.rfind("Select the", 0) == 0)
+    if (text.rfind("Select the", 0) == 0) {
         answer->title = text;
+    }
     return TRUE;
 }
 
 void CALLBACK answerBrowser(HWND, UINT, UINT_PTR timer, DWORD) {
     const HWND browser = FindWindowW(L"#32770", nullptr);
-    if (browser == nullptr || !IsWindowVisible(browser))
+    if (browser == nullptr || !IsWindowVisible(browser)) {
         return;
+    }
     KillTimer(nullptr, timer);
     answer->seen = true;
     EnumChildWindows(browser, noteTitle, 0);

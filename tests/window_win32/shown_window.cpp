@@ -10,8 +10,9 @@ namespace vantrel::window::win32::test {
 namespace {
 
 void runMessage(HWND window, MSG& message) {
-    if (window != nullptr && IsWindow(window) && IsDialogMessageW(window, &message))
+    if (window != nullptr && IsWindow(window) && IsDialogMessageW(window, &message)) {
         return;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }
@@ -20,18 +21,21 @@ void runMessage(HWND window, MSG& message) {
 
 void pump(HWND window) {
     MSG message{};
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         runMessage(window, message);
+    }
 }
 
 bool pumpUntil(HWND window, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         pump(window);
-        if (done())
+        if (done()) {
             return true;
-        if (std::chrono::steady_clock::now() >= end)
+        }
+        if (std::chrono::steady_clock::now() >= end) {
             return false;
+        }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }

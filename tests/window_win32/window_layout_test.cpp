@@ -119,10 +119,11 @@ TEST_P(Layout, ComponentHasItsPlaceParentAndCaption) {
     EXPECT_EQ(place.left, c.place.left);
     EXPECT_EQ(place.top, c.place.top);
     EXPECT_EQ(place.bottom - place.top, c.place.bottom);
-    if (c.place.right == kAnyWidth)
+    if (c.place.right == kAnyWidth) {
         EXPECT_GT(place.right - place.left, 0);
-    else
+    } else {
         EXPECT_EQ(place.right - place.left, c.place.right);
+    }
 
     if (c.component == Component::StatusBar) {
         OptionsWindowView& view = window;
@@ -174,8 +175,9 @@ TEST(Fonts, MsSansSerifAtEightPointsUnderlinedForHeadingsAndLinks) {
     OptionsWindowWin32 window;
     for (const Placement& placement : kLayout) {
         // These show no text.
-        if (placement.kind == Kind::TrackBar || placement.kind == Kind::Image)
+        if (placement.kind == Kind::TrackBar || placement.kind == Kind::Image) {
             continue;
+        }
         const auto font = reinterpret_cast<HFONT>(
             SendMessageW(window.control(placement.component), WM_GETFONT, 0, 0));
         LOGFONTW description{};
@@ -265,8 +267,9 @@ TEST_F(Keyboard, TabVisitsTheControlsInTheirOrderAndTheSliderGivesTheFocusBack) 
         Component::ButBrowseScreenshotsFolderLocation,
         Component::ChkBoxStartupMinimized,
     };
-    for (const Component next : order)
+    for (const Component next : order) {
         EXPECT_EQ(tab(), control(next)) << placementOf(next).name;
+    }
     // The slider takes the focus only to hand it to the window.
     EXPECT_EQ(tab(), window.handle());
     EXPECT_EQ(tab(), control(Component::RadButConvertSreenshots));
@@ -289,8 +292,9 @@ TEST_F(Keyboard, OnlyTheCheckedRadioButtonIsATabStop) {
     view().setChecked(Check::RadButDisabled, false);
     for (const Component radio :
          {Component::RadButConvertSreenshots, Component::RadButCopyConvertSreenshots,
-          Component::RadButCopySreenshots, Component::RadButDisabled})
+          Component::RadButCopySreenshots, Component::RadButDisabled}) {
         EXPECT_FALSE(tabStop(radio)) << placementOf(radio).name;
+    }
     SetFocus(control(Component::ChkBoxStartupMinimized));
     EXPECT_EQ(tab(), window.handle());
     EXPECT_EQ(tab(), control(Component::ButBrowseUtFolder));

@@ -83,15 +83,17 @@ bool number(const char* text, int& value) {
 
 Parsed parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             return Parsed::Help;
+        }
     }
     bool haveFolder = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
-            if (haveFolder || arg.empty())
+            if (haveFolder || arg.empty()) {
                 return Parsed::Wrong;
+            }
             o.folder = arg;
             haveFolder = true;
             continue;
@@ -106,28 +108,34 @@ Parsed parse(int argc, char** argv, Options& o) {
         }
         // Every other option takes a value; anything else starting with "-" is
         // refused rather than taken for a folder.
-        if (i + 1 >= argc)
+        if (i + 1 >= argc) {
             return Parsed::Wrong;
+        }
         const char* value = argv[++i];
         if (arg == "--shots") {
-            if (!number(value, o.shots))
+            if (!number(value, o.shots)) {
                 return Parsed::Wrong;
+            }
         } else if (arg == "--seconds") {
-            if (!number(value, o.seconds))
+            if (!number(value, o.seconds)) {
                 return Parsed::Wrong;
+            }
         } else if (arg == "--format") {
-            if (std::strcmp(value, "png") != 0 && std::strcmp(value, "bmp") != 0)
+            if (std::strcmp(value, "png") != 0 && std::strcmp(value, "bmp") != 0) {
                 return Parsed::Wrong;
+            }
             o.png = std::strcmp(value, "png") == 0;
         } else if (arg == "--bmp") {
-            if (std::strcmp(value, "engine") != 0 && std::strcmp(value, "textbook") != 0)
+            if (std::strcmp(value, "engine") != 0 && std::strcmp(value, "textbook") != 0) {
                 return Parsed::Wrong;
+            }
             o.paddedBmp = std::strcmp(value, "textbook") == 0;
         } else if (arg == "--size") {
             const char* x = std::strchr(value, 'x');
             if (x == nullptr || !number(std::string(value, x).c_str(), o.width) ||
-                !number(x + 1, o.height))
+                !number(x + 1, o.height)) {
                 return Parsed::Wrong;
+            }
         } else {
             return Parsed::Wrong;
         }
@@ -143,8 +151,9 @@ void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b.push_back((v >> (8 * i)) & 0xff);
+    }
 }
 
 // A picture busy enough to look like a frame of play: sky gradient, noisy
@@ -252,8 +261,9 @@ bool layOut(const Options& o) {
     const fs::path shots = screenshotsOf(o);
     fs::create_directories(shots, ec);
     if (o.native) {
-        if (!layOutNativeExecutable(executableOf(o)))
+        if (!layOutNativeExecutable(executableOf(o))) {
             return false;
+        }
     } else if (!fs::exists(executableOf(o))) {
         std::ofstream(executableOf(o)) << "fake-ut2004\n";
     }
@@ -270,13 +280,15 @@ bool layOut(const Options& o) {
         const auto rgb = picture(o.width, o.height, pictureSeed(next, o.png));
         const auto bytes = o.png ? vantrel::tools::encodeRgbPng(o.width, o.height, rgb)
                                  : bmpFile(o.width, o.height, rgb, o.paddedBmp);
-        if (bytes.empty())
+        if (bytes.empty()) {
             return false;
+        }
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
-        if (!out)
+        if (!out) {
             return false;
+        }
     }
     return fs::is_regular_file(executableOf(o));
 }

@@ -31,8 +31,9 @@ LRESULT CALLBACK gameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         paint(window);
         return 0;
     case WM_TIMER:
-        if (wParam == kTimeOut)
+        if (wParam == kTimeOut) {
             DestroyWindow(window);
+        }
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -67,8 +68,9 @@ int showGameWindow(int seconds, const std::string&) {
         std::fprintf(stderr, "fake-ut2004: cannot open the game's window\n");
         return 1;
     }
-    if (seconds > 0)
+    if (seconds > 0) {
         SetTimer(window, kTimeOut, static_cast<UINT>(seconds) * 1000, nullptr);
+    }
     say("ready");
 
     MSG message{};

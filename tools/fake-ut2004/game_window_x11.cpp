@@ -49,8 +49,9 @@ xcb_gcontext_t textContext(xcb_connection_t* c, xcb_screen_t* screen, xcb_window
 }
 
 void drawText(xcb_connection_t* c, xcb_window_t w, xcb_gcontext_t gc) {
-    if (gc == XCB_NONE)
+    if (gc == XCB_NONE) {
         return;
+    }
     std::int16_t y = 40;
     for (const char* line : kGameWindowLines) {
         xcb_image_text_8(c, static_cast<std::uint8_t>(std::strlen(line)), w, gc, 24, y, line);
@@ -96,11 +97,13 @@ int showGameWindow(int seconds, const std::string& windowClass) {
             const auto type = e->response_type & 0x7f;
             if (type == XCB_CLIENT_MESSAGE) {
                 const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
-                if (m->type == protocols && m->data.data32[0] == deleteWindow)
+                if (m->type == protocols && m->data.data32[0] == deleteWindow) {
                     open = false;
+                }
             } else if (type == XCB_EXPOSE) {
-                if (reinterpret_cast<xcb_expose_event_t*>(e)->count == 0)
+                if (reinterpret_cast<xcb_expose_event_t*>(e)->count == 0) {
                     drawText(c, w, text);
+                }
             } else if (type == XCB_DESTROY_NOTIFY) {
                 open = false;
             }
@@ -110,15 +113,18 @@ int showGameWindow(int seconds, const std::string& windowClass) {
         if (seconds > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
+            if (left.count() <= 0) {
                 break;
+            }
             wait = static_cast<int>(left.count());
         }
-        if (open)
+        if (open) {
             poll(&pfd, 1, wait);
+        }
     }
-    if (text != XCB_NONE)
+    if (text != XCB_NONE) {
         xcb_free_gc(c, text);
+    }
     xcb_destroy_window(c, w);
     xcb_flush(c);
     xcb_disconnect(c);

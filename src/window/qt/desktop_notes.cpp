@@ -22,8 +22,9 @@ const QString kDefaultAction = QStringLiteral("default");
 
 DesktopNotes::DesktopNotes(QObject* parent, const QDBusConnection& bus)
     : QObject(parent), bus_(bus) {
-    if (!bus_.isConnected())
+    if (!bus_.isConnected()) {
         return;
+    }
     bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(actionInvoked(uint, QString)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -31,11 +32,13 @@ DesktopNotes::DesktopNotes(QObject* parent, const QDBusConnection& bus)
 }
 
 bool DesktopNotes::available() const {
-    if (!bus_.isConnected())
+    if (!bus_.isConnected()) {
         return false;
+    }
     const QDBusConnectionInterface* bus = bus_.interface();
-    if (bus->isServiceRegistered(kService).value())
+    if (bus->isServiceRegistered(kService).value()) {
         return true;
+    }
     // Most daemons are started by the bus at the first note.
     const QDBusReply<QStringList> startable = bus->activatableServiceNames();
     return startable.isValid() && startable.value().contains(kService);
@@ -48,8 +51,9 @@ void DesktopNotes::notify(const QString& title, const QString& text) {
     // The installed desktop entry's id, where main set it: the service shows the
     // program's name and icon from it.
     const QString entry = QGuiApplication::desktopFileName();
-    if (!entry.isEmpty())
+    if (!entry.isEmpty()) {
         hints.insert(QStringLiteral("desktop-entry"), entry);
+    }
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar{1}));
     call << QCoreApplication::applicationName() << shown_ << entry << title << text
          << QStringList{kDefaultAction, tr("Open folder")} << hints << -1;
@@ -59,20 +63,23 @@ void DesktopNotes::notify(const QString& title, const QString& text) {
         const QDBusPendingReply<uint> id = *done;
         shown_ = id.isValid() ? id.value() : 0;
         done->deleteLater();
-        if (shown_ != 0)
+        if (shown_ != 0) {
             emit taken();
+        }
     });
 }
 
 void DesktopNotes::actionInvoked(uint id, const QString& action) {
     // The service tells every program of every note's actions.
-    if (id != 0 && id == shown_ && action == kDefaultAction)
+    if (id != 0 && id == shown_ && action == kDefaultAction) {
         emit clicked();
+    }
 }
 
 void DesktopNotes::notificationClosed(uint id, uint) {
-    if (id == shown_)
+    if (id == shown_) {
         shown_ = 0;
+    }
 }
 
 } // namespace vantrel::window::qt

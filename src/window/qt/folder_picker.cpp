@@ -11,8 +11,9 @@ namespace vantrel::window::qt {
 namespace {
 
 std::optional<QString> runModally(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
+    }
     return dialog.selectedFiles().value(0);
 }
 

@@ -10,8 +10,9 @@ void IconImage::setIcon(const QIcon& icon) {
     icon_ = icon;
     const QPixmap picture = icon.pixmap(kIconSize, kIconSize);
     setPixmap(picture);
-    if (!picture.isNull())
+    if (!picture.isNull()) {
         resize(picture.deviceIndependentSize().toSize());
+    }
 }
 
 } // namespace vantrel::window::qt

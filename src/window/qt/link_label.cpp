@@ -41,26 +41,29 @@ void LinkLabel::setUrlOpener(UrlOpener opener) {
 void LinkLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     // A new palette from the window or the desktop may bring another background.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         showInLinkColour();
+    }
 }
 
 void LinkLabel::showInLinkColour() {
     const QPalette current = palette();
     const QColor colour =
         isDark(current.color(QPalette::Window)) ? current.color(QPalette::Link) : QColor(0, 0, 255);
-    if (current.color(QPalette::WindowText) == colour)
+    if (current.color(QPalette::WindowText) == colour) {
         return;
+    }
     QPalette changed = current;
     changed.setColor(QPalette::WindowText, colour);
     setPalette(changed);
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         event->accept();
-    else
+    } else {
         QLabel::mousePressEvent(event);
+    }
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
@@ -71,8 +74,9 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     // Starting the desktop's program can take a moment.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!address_.isEmpty() && rect().contains(event->position().toPoint()))
+    if (!address_.isEmpty() && rect().contains(event->position().toPoint())) {
         opener_(QUrl(address_));
+    }
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -26,8 +26,9 @@ QMessageBox::Icon iconOf(unsigned flags) {
 }
 
 QMessageBox::StandardButtons buttonsOf(unsigned flags) {
-    if ((flags & kButtonsMask) == kMbYesNo)
+    if ((flags & kButtonsMask) == kMbYesNo) {
         return QMessageBox::Yes | QMessageBox::No;
+    }
     return QMessageBox::Ok;
 }
 
@@ -51,8 +52,9 @@ int messageBox(QWidget* owner, const std::string& text, const std::string& capti
     const QString shown =
         QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(iconOf(flags), QString::fromStdString(caption), shown, buttonsOf(flags), owner);
-    if (owner)
+    if (owner) {
         box.setWindowModality(Qt::WindowModal);
+    }
     return answerOf(box.exec());
 }
 

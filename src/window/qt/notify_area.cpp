@@ -32,8 +32,9 @@ std::uint32_t mouseMessageOf(QSystemTrayIcon::ActivationReason reason) {
 } // namespace
 
 bool statusTrayPresent() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         return true;
+    }
     const QDBusConnection bus = QDBusConnection::sessionBus();
     return bus.isConnected() &&
            bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
@@ -46,8 +47,9 @@ NotifyArea::NotifyArea(IconOf iconOf, QObject* parent, const std::function<bool(
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 const std::uint32_t mouse = mouseMessageOf(reason);
-                if (!up_ || mouse == 0 || !(flags_ & kNifMessage))
+                if (!up_ || mouse == 0 || !(flags_ & kNifMessage)) {
                     return;
+                }
                 // Queued on this object: when the area goes with its window, so does the
                 // notification.
                 QMetaObject::invokeMethod(
@@ -62,38 +64,45 @@ NotifyArea::NotifyArea(IconOf iconOf, QObject* parent, const std::function<bool(
 NotifyArea::~NotifyArea() = default;
 
 void NotifyArea::setMenu(QMenu* menu) {
-    if (statusTray_)
+    if (statusTray_) {
         tray_->setContextMenu(menu);
+    }
 }
 
 bool NotifyArea::Shell_NotifyIcon(NotifyIconMessage message, const NotifyIconData& data) {
     const bool same = up_ && window_ == data.hWnd && id_ == data.uID;
     switch (message) {
     case NotifyIconMessage::Add:
-        if (up_ || data.cbSize != kNotifyIconDataSize)
+        if (up_ || data.cbSize != kNotifyIconDataSize) {
             return false;
+        }
         window_ = data.hWnd;
         id_ = data.uID;
         flags_ = 0;
         break;
     case NotifyIconMessage::Modify:
-        if (!same || data.cbSize != kNotifyIconDataSize)
+        if (!same || data.cbSize != kNotifyIconDataSize) {
             return false;
+        }
         break;
     case NotifyIconMessage::Delete:
-        if (!same)
+        if (!same) {
             return false;
+        }
         up_ = false;
         tray_->hide();
         return true;
     }
     flags_ |= data.uFlags;
-    if (data.uFlags & kNifMessage)
+    if (data.uFlags & kNifMessage) {
         callbackMessage_ = data.uCallbackMessage;
-    if (data.uFlags & kNifIcon)
+    }
+    if (data.uFlags & kNifIcon) {
         tray_->setIcon(iconOf_(data.hIcon));
-    if (data.uFlags & kNifTip)
+    }
+    if (data.uFlags & kNifTip) {
         tray_->setToolTip(QString::fromLocal8Bit(tipOf(data)));
+    }
     if (!up_) {
         up_ = true;
         tray_->show();

@@ -24,12 +24,14 @@ void RadioButton::focusInEvent(QFocusEvent* event) {
 }
 
 void RadioButton::putTabStopOnChecked() {
-    if (parentWidget() == nullptr)
+    if (parentWidget() == nullptr) {
         return;
+    }
     const QList<RadioButton*> group =
         parentWidget()->findChildren<RadioButton*>(Qt::FindDirectChildrenOnly);
-    if (group.isEmpty())
+    if (group.isEmpty()) {
         return;
+    }
     RadioButton* stop = group.front();
     for (RadioButton* button : group) {
         if (button->isChecked()) {
@@ -38,8 +40,9 @@ void RadioButton::putTabStopOnChecked() {
         }
     }
     // Still reached by a click, and by the arrow keys within the group.
-    for (RadioButton* button : group)
+    for (RadioButton* button : group) {
         button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 } // namespace vantrel::window::qt

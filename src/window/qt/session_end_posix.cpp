@@ -29,8 +29,9 @@ void noteSignal(int) {
 
 void onSessionEnd(QObject* context, std::function<void()> handler) {
     if (signalSocket[0] < 0 &&
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0)
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0) {
         return;
+    }
     auto* notifier = new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context,
                      [handler = std::move(handler)] {
@@ -43,8 +44,9 @@ void onSessionEnd(QObject* context, std::function<void()> handler) {
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace vantrel::window::qt

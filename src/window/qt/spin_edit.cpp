@@ -73,8 +73,9 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // Switching to another window or opening a menu is no leaving of the field.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
         setValue(value());
+    }
 }
 
 void SpinEdit::resizeEvent(QResizeEvent* event) {

@@ -25,8 +25,9 @@ int scaled(int pixels, unsigned dpi) {
 unsigned dpiOf(HWND window) {
     static const auto getDpiForWindow = user32Function<GetDpiForWindowCall>("GetDpiForWindow");
     if (getDpiForWindow != nullptr) {
-        if (const UINT dpi = getDpiForWindow(window); dpi != 0)
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
             return dpi;
+        }
     }
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -38,8 +39,9 @@ SIZE windowSizeFor(int width, int height, DWORD style, DWORD exStyle, unsigned d
     static const auto adjustForDpi =
         user32Function<AdjustWindowRectExForDpiCall>("AdjustWindowRectExForDpi");
     RECT frame{0, 0, width, height};
-    if (adjustForDpi == nullptr || !adjustForDpi(&frame, style, FALSE, exStyle, dpi))
+    if (adjustForDpi == nullptr || !adjustForDpi(&frame, style, FALSE, exStyle, dpi)) {
         AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    }
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 

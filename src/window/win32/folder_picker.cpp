@@ -13,8 +13,9 @@ namespace {
 
 // Selects the start folder, whose UTF-16 path `data` points to, once the browser is up.
 int CALLBACK selectStart(HWND browser, UINT message, LPARAM, LPARAM data) {
-    if (message == BFFM_INITIALIZED && data != 0)
+    if (message == BFFM_INITIALIZED && data != 0) {
         SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, data);
+    }
     return 0;
 }
 
@@ -55,8 +56,9 @@ bool BrowseForFolder(HWND owner, const std::string& title, const std::string& st
         CoTaskMemFree(item);
     }
     CoTaskMemFree(root);
-    if (SUCCEEDED(com))
+    if (SUCCEEDED(com)) {
         CoUninitialize();
+    }
 
     path = platform::fromWide(buffer.data());
     return chosen;

@@ -25,8 +25,9 @@ void LinkLabel::released(POINT at) {
     GetClientRect(label_, &area);
     // Starting the program that opens it can take a moment.
     const HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    if (!address_.empty() && PtInRect(&area, at) && opener_)
+    if (!address_.empty() && PtInRect(&area, at) && opener_) {
         opener_(address_);
+    }
     SetCursor(previous);
 }
 

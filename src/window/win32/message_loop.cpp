@@ -5,8 +5,9 @@ namespace vantrel::window::win32 {
 void runMessageLoop(HWND window) {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (window != nullptr && IsDialogMessageW(window, &message))
+        if (window != nullptr && IsDialogMessageW(window, &message)) {
             continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

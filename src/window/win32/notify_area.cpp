@@ -33,8 +33,9 @@ template <std::size_t N> void putText(wchar_t (&field)[N], const std::string& te
     const std::wstring wide = platform::toWide(text);
     std::size_t length = std::min(wide.size(), N - 1);
     if (length < wide.size() && length > 0 && wide[length - 1] >= 0xD800 &&
-        wide[length - 1] <= 0xDBFF)
+        wide[length - 1] <= 0xDBFF) {
         --length;
+    }
     std::copy_n(wide.data(), length, field);
     field[length] = L'\0';
 }
@@ -57,11 +58,13 @@ NOTIFYICONDATAW balloonRecord(const NotifyIconData& data, const std::string& tit
 }
 
 bool NotifyArea::showBalloon(const std::string& title, const std::string& text) {
-    if (!shown_)
+    if (!shown_) {
         return false;
+    }
     NOTIFYICONDATAW record = balloonRecord(*shown_, title, text);
-    if (balloonCall_)
+    if (balloonCall_) {
         return balloonCall_(record);
+    }
     return Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
 }
 
@@ -71,12 +74,14 @@ bool NotifyArea::notifyIcon(NotifyIconMessage message, const NotifyIconData& dat
     const bool done = Shell_NotifyIconA(static_cast<DWORD>(message), &record) != FALSE;
     switch (message) {
     case NotifyIconMessage::Add:
-        if (done)
+        if (done) {
             shown_ = data;
+        }
         break;
     case NotifyIconMessage::Modify:
-        if (done && shown_)
+        if (done && shown_) {
             shown_ = data;
+        }
         break;
     case NotifyIconMessage::Delete:
         shown_.reset();
@@ -91,8 +96,9 @@ UINT NotifyArea::taskbarCreatedMessage() {
 }
 
 void NotifyArea::taskbarCreated() {
-    if (!shown_)
+    if (!shown_) {
         return;
+    }
     NOTIFYICONDATAA record = platformRecord(*shown_, iconOf_(shown_->hIcon));
     Shell_NotifyIconA(NIM_ADD, &record);
 }

@@ -63,13 +63,15 @@ void SpinEdit::step(int delta) {
 }
 
 bool SpinEdit::pasteAccepted() const {
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(edit_))
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(edit_)) {
         return true;
+    }
     bool accepted = true;
     if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-            for (const wchar_t* at = text; *at != L'\0' && accepted; ++at)
+            for (const wchar_t* at = text; *at != L'\0' && accepted; ++at) {
                 accepted = spinEditAccepts(static_cast<char32_t>(*at));
+            }
             GlobalUnlock(data);
         }
     }
@@ -82,8 +84,9 @@ LRESULT CALLBACK SpinEdit::fieldProc(HWND window, UINT message, WPARAM wParam, L
     bool handled = false;
     const LRESULT result =
         reinterpret_cast<SpinEdit*>(self)->fieldMessage(message, wParam, lParam, handled);
-    if (message == WM_NCDESTROY)
+    if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, fieldProc, 0);
+    }
     return handled ? result : DefSubclassProc(window, message, wParam, lParam);
 }
 
@@ -113,19 +116,22 @@ LRESULT SpinEdit::fieldMessage(UINT message, WPARAM wParam, LPARAM lParam, bool&
         // another program or a message box does not.
         const HWND next = reinterpret_cast<HWND>(wParam);
         const LRESULT result = DefSubclassProc(edit_, message, wParam, lParam);
-        if (next != nullptr && GetAncestor(next, GA_ROOT) == GetAncestor(edit_, GA_ROOT))
+        if (next != nullptr && GetAncestor(next, GA_ROOT) == GetAncestor(edit_, GA_ROOT)) {
             setValue(value());
+        }
         handled = true;
         return result;
     }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->hwndFrom != upDown_ || header->code != UDN_DELTAPOS)
+        if (header->hwndFrom != upDown_ || header->code != UDN_DELTAPOS) {
             return 0;
+        }
         const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
         // A click on a button puts the focus into the field, as typing needs it there.
-        if (GetFocus() != edit_)
+        if (GetFocus() != edit_) {
             SetFocus(edit_);
+        }
         step(change->iDelta > 0 ? 1 : -1);
         // The control's own position stays where it is.
         handled = true;
