@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times Convert runs over screenshots like the game's, or only lays the
 // screenshots out for other tools to time.
 //

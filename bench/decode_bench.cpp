@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the decoding of full-HD screenshots saved as PNG, as the game's patch
 // 3374 and later save them (libpng's default compression), against the
 // reading of the same pictures saved as BMP, as earlier versions save them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG reader before libspng, on libpng 1.6, kept to time against: the
 // goal is half its time a picture.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Vantrel's performance figures, all from one run on this machine:
 #  - a Convert run over the same 50 full-HD BMP screenshots with every encoder
 #    and with one (also with no flushing threads, the writer waiting for the

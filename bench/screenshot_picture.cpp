@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screenshot_picture.h"
 
 #include "png-writer/png_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the watch cycle's tick while the game is not running, as the program
 // spends it every half second or so all day: on a private Xvfb with 100 mapped
 // top-level windows of other programs, first without a window manager (the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package of what the install rules put in place, made by CPack:
 #     cmake --build <build> --target package     (or: cd <build> && cpack -G DEB)
 # dpkg-shlibdeps works out Depends from the libraries the program links. The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows builds of libraries that Debian ships for Linux only, made from
 # Debian's own source packages: fetched by package name with `apt-get source`
 # and built with this build's toolchain as static libraries, once per build

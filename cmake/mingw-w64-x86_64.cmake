@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds Vantrel for 64-bit Windows with Debian's mingw-w64 (POSIX thread
 # model, for std::thread):
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the Windows programs of a cross build under Wine (Debian's wine64), in a
 # Wine prefix of the build's own, without a display.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes, read as a BMP file.
 
 #include "image/bmp_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes, read as a settings file edited by hand, then saved and read back.
 
 #include "expect.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzz targets' first inputs, each a small well-formed file of one
 // kind the readers take, made by the same builders as the tests' fixtures:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes, read as a PNG file. Before reading, every chunk the input holds
 // whole gets its correct CRC: libspng refuses a chunk whose CRC does not
 // match, so mutated inputs would almost never reach the decoding otherwise.

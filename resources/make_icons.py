@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Draws Vantrel's icons: the three tray badges, the main icon, an SVG and the desktop's PNG sizes.
 
 The tray badges are 32-pixel icons; high-DPI panels also get each badge drawn at the other sizes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/entry_boxes.h"
 
 #include "window/options_window_view.h"

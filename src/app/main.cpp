@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process entry: the single-instance guard, the one window, the message loop.
 
 #include "app/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process entry on Windows: the single-instance guard, the one window, the
 // message loop.
 

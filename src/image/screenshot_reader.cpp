@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screenshot_reader.h"
 
 #include "bmp_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/event_log.h"
 
 #include <fcntl.h>

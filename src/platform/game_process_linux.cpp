@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/game_process.h"
 
 #include "platform/file_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/game_window.h"
 
 #define WIN32_LEAN_AND_MEAN

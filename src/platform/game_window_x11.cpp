@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/game_window.h"
 
 #include <xcb/xcb.h>

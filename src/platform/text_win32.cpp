@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/text_win32.h"
 
 #define WIN32_LEAN_AND_MEAN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/user_folders.h"
 
 #include "platform/paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watch/folder_rules.h"
 
 #include "platform/file_system.h"

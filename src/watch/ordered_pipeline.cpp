@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watch/ordered_pipeline.h"
 
 #include "platform/memory.h"

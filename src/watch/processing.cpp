@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watch/processing.h"
 
 #include "image/jpeg_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watch/run_texts.h"
 
 #include "platform/file_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watch/screenshot_picture.h"
 
 #include "image/jpeg_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watch/target_files.h"
 
 #include <algorithm>

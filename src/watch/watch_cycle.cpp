@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watch/watch_cycle.h"
 
 #include "watch/folder_rules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/options_window.h"
 
 #include "platform/event_log.h"

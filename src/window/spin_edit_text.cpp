@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/spin_edit_text.h"
 
 #include "settings/ini_file.h"

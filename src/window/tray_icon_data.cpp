@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/tray_icon_data.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: --help and --version answer without a display or a second instance;
 // an unknown option gets the usage and exit status 2; everything else starts as before.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry's own message boxes, with the texts, captions and icons users see.
 
 #include "app/entry_boxes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A status tray as a desktop panel runs one, for tests: on the session bus it is the
 // StatusNotifierWatcher that items register with and the host that shows them. It does
 // with the registered item what a panel does, one command a line on standard input, and

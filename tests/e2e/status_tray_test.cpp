@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program's tray icon in a status tray (a StatusNotifierItem host, as KDE
 // Plasma, Xfce and GNOME with its AppIndicator extension run one): the panel shows the
 // menu that the icon exports over D-Bus, and a left click reaches the program as an

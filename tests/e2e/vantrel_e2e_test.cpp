@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on its own X server, driven as a person would: through its
 // windows, its tray icon and its menu. Each test runs a copy of the executable in a
 // folder of its own, since the settings file lives beside the executable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real vantrel.exe on a Windows desktop of its own (Wine on a private X server
 // with a window manager and a tray), driven as a person would: through its windows,
 // its tray icon and its menu, with the system's mouse and keyboard. Each test runs a

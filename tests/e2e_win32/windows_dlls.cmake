@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks that a Windows program loads only DLLs that Windows itself has, so that
 # it runs as one file: every library of ours (libjpeg-turbo, libspng,
 # libdeflate, zlib, the C and C++ runtimes) is linked in.

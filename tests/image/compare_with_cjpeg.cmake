@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compares the JPEG files of a Windows build with what the host's cjpeg makes
 # of the same pictures, byte for byte:
 #

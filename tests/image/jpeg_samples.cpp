@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encodes test pictures with this build's readers and JPEG writer, for a
 // comparison with cjpeg made outside (the Windows build's output against the
 // host's cjpeg):

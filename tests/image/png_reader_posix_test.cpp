@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What needs the host: cjpeg as the reference encoder, and a cap on the
 // address space.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image/jpeg_writer.h"
 #include "image/png_reader.h"
 #include "png_test_files.h"

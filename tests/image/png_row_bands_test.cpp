@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PngRowBands: the rows of a PNG file a band at a time, as the encoder takes
 // them, against readPng's picture of the same file.
 

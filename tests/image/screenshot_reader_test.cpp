@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bmp_builder.h"
 #include "image/screenshot_reader.h"
 #include "png-writer/png_writer.h"

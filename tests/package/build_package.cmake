@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Puts in place what the package tests look at, afresh: the build installed with
 # `cmake --install` into a staging folder (DESTDIR), and the Debian package made by
 # CPack, with its files unpacked beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Debian package as dpkg sees it: its control fields, its dependencies and how
 // its files are laid down.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed program as a new user meets it: started from a folder that user cannot
 // write, it keeps the settings in the user's own ~/.config/vantrel/vantrel.ini and finds
 // them at the next start. Once from the package's files unpacked in a folder, and, as

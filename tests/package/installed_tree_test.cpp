@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an install puts on the system, as desktops, software centres, man and the
 // dynamic loader see it: the same checks for `cmake --install` into a staging folder
 // and for the files of the Debian package.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log's lines and its file, kept below its limit with one file before it.
 
 #include "platform/event_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's processes as Linux runs them: the native builds by their own
 // executable, the Windows game under Wine or Proton by the path its command
 // line gives, each against real processes started here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/game_window.h"
 
 #include "support/win32_desktop.h"

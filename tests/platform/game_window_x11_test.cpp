@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/game_window.h"
 
 #include "support/scoped_env.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/instance_guard.h"
 
 #include "support/win32_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's words for each cause of a failure, and the log on standard error.
 
 #include "platform/event_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program for the Win32 platform tests, started by them:
 //
 //   win32-test-helper guard NAME    takes the instance guard NAME and prints the

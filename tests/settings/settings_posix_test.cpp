@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the settings file lives and how it is written, with the rules of this
 // platform: links, permission bits, the per-user folder, a killed save.
 

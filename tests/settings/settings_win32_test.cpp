@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the settings file lives and how it is written, with the rules of this
 // platform: the read-only attribute, %APPDATA%, temporary files held open.
 

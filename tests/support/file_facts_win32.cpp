@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/file_facts.h"
 
 #define WIN32_LEAN_AND_MEAN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/win32_process.h"
 
 #define WIN32_LEAN_AND_MEAN

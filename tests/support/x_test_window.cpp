@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x-test-window: shows a window with a given WM_CLASS on $DISPLAY for tests.
 //
 //   x-test-window [--frame] [--frame-class NAME] [--unmapped] [--title TEXT]

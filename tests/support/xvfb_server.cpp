@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/xvfb_server.h"
 
 #include "support/child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fake-ut2004's command line: its help, what it refuses, a run that lays out
 // the folder it is given, and the game's process and files as each kind of
 // install has them.

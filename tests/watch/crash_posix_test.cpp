@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs ended with SIGKILL at every step of their file writes, and at moments
 // spread over a run, in a process of their own (processing-run): no screenshot
 // is lost, and the next run leaves exactly what an uninterrupted run leaves,

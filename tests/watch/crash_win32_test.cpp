@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs ended with TerminateProcess at the write steps of a target, in a process
 // of their own (processing-run): no screenshot is lost, and the next run leaves
 // exactly what an uninterrupted run leaves, with no temporary file. A run held

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A run that decodes and encodes on many threads leaves exactly what a run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "encoders_fixture.h"
 
 #include "image/bmp_builder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "encoders_fixture.h"
 #include "processing_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One processing run in a process of its own, for tests that end or stop it at
 // a chosen step of its file writes:
 //

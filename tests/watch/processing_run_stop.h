@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // How processing-run ends or holds itself at a write step, the platform's way.

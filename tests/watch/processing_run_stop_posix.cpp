@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "processing_run_stop.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "processing_fixture.h"
 
 #include "image/bmp_builder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "processing_fixture.h"
 
 #include "support/temp_dir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the player reads about a run: the note after it, the warning and the
 // log's lines, and the cycle that hands them on once a game has closed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-only state of targets as the permission bits show it.
 
 #include "source_handling_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run does with its sources and targets beyond their content: a source
 // that changes while it is handled, the capture time and read-only state its
 // target keeps, and the leftovers of interrupted runs.

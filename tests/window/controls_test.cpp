@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handlers of the compression slider and of the two folder buttons.
 
 #include "scripted_view.h"

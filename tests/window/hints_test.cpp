@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status-bar hints: each mouse-move handler's text, and when the panel is written.
 
 #include "scripted_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FormCreate, FormClose and FormDestroy on a scripted view, with real game folders and
 // settings files in a temporary folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note after a run, the log's place and the window's keys, on a scripted view.
 
 #include "scripted_view.h"

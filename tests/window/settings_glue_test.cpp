@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadSettings and SaveSettings: the settings file beside the executable and the
 // controls, on a scripted view and real files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the interval field's text reads as while it holds what was typed, and what
 // may be typed into it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray icon's record and notifications, the tray menu, and the watch cycle as the
 // window's timer drives it, on a scripted view with real game folders.
 

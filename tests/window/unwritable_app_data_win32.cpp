@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // %APPDATA%, where settings go that cannot be kept beside the executable,
 // names a folder below a regular file, the test program itself: a save there
 // fails, as on a system where the user's own folder cannot be written either.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the options window opens: centred in the free part of the screen, and never with its
 // caption bar out of reach.
 

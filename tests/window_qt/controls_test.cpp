@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls' own behaviour: the interval field, the compression slider, the action
 // buttons and the two links.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder picker behind the two "..." buttons.
 
 #include "window/qt/folder_picker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status-bar hints: which control a mouse move reaches, and what the panel then shows.
 
 #include "window/qt/hint_status_bar.h"

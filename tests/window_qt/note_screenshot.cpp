@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Takes a picture of the note after a run as Qt shows it beside the tray icon, on an X
 // display of its own with a window manager and a notification area, into a PNG file.
 // Usage: note_screenshot <file.png>

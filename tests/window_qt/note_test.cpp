@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note after a run, from the real window on an X display with a notification area,
 // and a notification service of the test's own on a private session bus.
 

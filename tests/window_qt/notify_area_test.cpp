@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notification area that one QSystemTrayIcon provides for the window's tray record.
 
 #include "window/qt/notify_area.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt view of the options window: each call of the logic reaches the control of its
 // name, and each event of the window, its timer, tray icon and menu reaches the logic.
 // On real settings files and game folders in a temporary folder.

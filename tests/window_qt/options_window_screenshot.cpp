@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the options window, with the settings a first start gives, into a PNG file.
 // Usage: options_window_screenshot <file.png>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as laid out: places, captions, focus and fonts of its components.
 
 #include "window/build_config.h"

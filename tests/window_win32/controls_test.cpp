@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls of the window's own make, driven with the messages the system sends
 // them: the interval field, the compression slider, the link labels and the hints.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note after a run as a balloon on the tray icon, and Ctrl+Q, on a desktop of the
 // test's own under Wine.
 

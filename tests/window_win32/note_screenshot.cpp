@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Takes a picture of the note after a run, the balloon on the tray icon as the system
 // draws it, and the notification area under it, into a PNG file.
 // Usage: note_screenshot_win32 <file.png>

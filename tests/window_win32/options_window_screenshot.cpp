@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Takes a picture of the options window, with the settings a first start gives, as
 // the system draws it on the screen, frame included, into a PNG file.
 // Usage: options_window_screenshot_win32 <file.png>

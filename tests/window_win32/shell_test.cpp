@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window does with the rest of the system: the tray record and the shell's
 // notification area, the folder browser, the watch timer, a change of DPI and a
 // request to close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as laid out at 96 DPI: its frame, the place, caption and font of every
 // component, the tab order and the tray menu.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fake-ut2004: lays out an Unreal Tournament 2004 folder with freshly taken
 // screenshots and plays the game as players run it: the Windows game (on
 // Linux as Wine runs it), or the native Linux game. Closing its window (or the

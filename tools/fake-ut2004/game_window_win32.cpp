@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's window on Windows: a top-level window of the game's own class, which
 // is what FindWindowA looks for.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's window on an X server, named as Wine names the Windows game's
 // window, or SDL the native game's.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/desktop_notes.h"
 
 #include <QCoreApplication>

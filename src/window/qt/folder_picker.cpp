@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/folder_picker.h"
 
 #include <QDir>

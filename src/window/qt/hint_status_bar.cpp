@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/hint_status_bar.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/icon_image.h"
 
 namespace vantrel::window::qt {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/link_label.h"
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/message_box.h"
 
 #include "window/options_window_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/notify_area.h"
 
 #include <QDBusConnection>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/options_window_qt.h"
 
 #include "window/qt/desktop_notes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/radio_button.h"
 
 namespace vantrel::window::qt {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/session_end.h"
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/spin_edit.h"
 
 #include "settings/settings.h"

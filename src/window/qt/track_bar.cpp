@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/qt/track_bar.h"
 
 #include "settings/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/win32/dpi.h"
 
 namespace vantrel::window::win32 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/win32/link_label.h"
 
 #include "platform/text_win32.h"

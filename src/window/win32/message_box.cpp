@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/win32/message_box.h"
 
 #include "platform/text_win32.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/win32/message_loop.h"
 
 namespace vantrel::window::win32 {

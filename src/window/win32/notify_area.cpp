@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/win32/notify_area.h"
 
 #include "platform/text_win32.h"

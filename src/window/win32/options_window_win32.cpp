@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/win32/options_window_win32.h"
 
 #include "platform/text_win32.h"
