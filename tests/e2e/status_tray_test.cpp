@@ -18,6 +18,7 @@ namespace {
 
 using vantrel::e2e::kDeadline;
 using vantrel::e2e::settingsKeys;
+using vantrel::e2e::SettingsKeys;
 using vantrel::test::ChildProcess;
 
 class InAStatusTray : public vantrel::e2e::VantrelOnADesktop {
@@ -42,12 +43,10 @@ protected:
 };
 
 TEST_F(InAStatusTray, PanelShowsTheTrayMenuAndExitSavesTheSettings) {
-    writeSettings({{"firstrun", "0"},
-                   {"UT 2004 Folder", "/games/ut2004"},
-                   {"Timer", "700"},
-                   {"Compression", "40"},
-                   {"Minimized", "1"},
-                   {"disable", "1"}});
+    const SettingsKeys given = {{"firstrun", "0"},  {"UT 2004 Folder", "/games/ut2004"},
+                                {"Timer", "700"},   {"Compression", "40"},
+                                {"Minimized", "1"}, {"disable", "1"}};
+    writeSettings(given);
     startSessionBus();
     startStatusTray();
     ChildProcess& vantrel = startVantrel();
@@ -59,19 +58,7 @@ TEST_F(InAStatusTray, PanelShowsTheTrayMenuAndExitSavesTheSettings) {
     EXPECT_EQ(ask("click Exit"), "click Exit");
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
     EXPECT_TRUE(fromStatusTray("unregistered")) << "the icon stayed in the status tray";
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"firstrun", "0"},
-        {"UT 2004 Folder", "/games/ut2004"},
-        {"Timer", "700"},
-        {"Compression", "40"},
-        {"Minimized", "1"},
-        {"disable", "1"},
-        {"Screenshot Folder", ""},
-        {"Convert", "0"},
-        {"Convertmove", "0"},
-        {"move", "0"},
-        {"Notify", "1"}};
-    EXPECT_EQ(settingsKeys(settingsFile()), expected);
+    EXPECT_EQ(settingsKeys(settingsFile()), vantrel::test::savedUnchanged(given));
 }
 
 TEST_F(InAStatusTray, LeftClickShowsTheWindowAndClosingItBringsTheIconBackWithItsMenu) {

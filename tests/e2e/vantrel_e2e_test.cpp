@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 using vantrel::e2e::eventually;
 using vantrel::e2e::kDeadline;
 using vantrel::e2e::settingsKeys;
+using vantrel::e2e::SettingsKeys;
+using vantrel::e2e::valueOf;
 using vantrel::e2e::VantrelOnADesktop;
 using vantrel::test::ChildOptions;
 using vantrel::test::ChildProcess;
@@ -90,19 +92,17 @@ TEST_F(VantrelOnADesktop, FirstStartShowsTheWindowAndTheFirstRunNotice) {
     vantrel.signal(SIGTERM);
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
     const auto keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 11U);
-    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"Notify", "1"}));
+    EXPECT_EQ(keys.size(), vantrel::test::kSavedKeyCount);
+    EXPECT_EQ(valueOf(keys, "firstrun"), "0");
 }
 
-TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheElevenKeys) {
+TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesEveryKey) {
     startTray();
     // Keys the program writes are replaced where they stand; missing ones are added.
-    writeSettings({{"firstrun", "0"},
-                   {"UT 2004 Folder", "/games/ut2004"},
-                   {"Timer", "700"},
-                   {"Compression", "40"},
-                   {"Minimized", "1"},
-                   {"disable", "1"}});
+    const SettingsKeys given = {{"firstrun", "0"},  {"UT 2004 Folder", "/games/ut2004"},
+                                {"Timer", "700"},   {"Compression", "40"},
+                                {"Minimized", "1"}, {"disable", "1"}};
+    writeSettings(given);
     ChildProcess& vantrel = startVantrel();
 
     const auto icon = awaitTrayIcon();
@@ -113,19 +113,9 @@ TEST_F(VantrelOnADesktop, ExitFromTheTrayMenuSavesTheElevenKeys) {
     pickFromTrayMenu(*icon, 2);
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
     EXPECT_TRUE(trayIcons().empty());
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"firstrun", "0"},
-        {"UT 2004 Folder", "/games/ut2004"},
-        {"Timer", "700"},
-        {"Compression", "40"},
-        {"Minimized", "1"},
-        {"disable", "1"},
-        {"Screenshot Folder", ""},
-        {"Convert", "0"},
-        {"Convertmove", "0"},
-        {"move", "0"},
-        {"Notify", "1"}};
-    EXPECT_EQ(settingsKeys(settingsFile()), expected);
+    const auto keys = settingsKeys(settingsFile());
+    EXPECT_EQ(keys.size(), vantrel::test::kSavedKeyCount);
+    EXPECT_EQ(keys, vantrel::test::savedUnchanged(given));
 }
 
 TEST_F(VantrelOnADesktop, LeftClickOnTheTrayIconShowsTheWindowAndClosingGoesBack) {
@@ -442,8 +432,8 @@ TEST_F(VantrelOnADesktop, NoAtTheFolderQuestionEndsWithTheWindowShownNextTime) {
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
 
     const auto keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 11U);
-    EXPECT_EQ(keys[4], (std::pair<std::string, std::string>{"Minimized", "0"}))
+    EXPECT_EQ(keys.size(), vantrel::test::kSavedKeyCount);
+    EXPECT_EQ(valueOf(keys, "Minimized"), "0")
         << "the folders do not fit the action: the next start shows the window";
 }
 
@@ -493,8 +483,8 @@ TEST_F(VantrelOnADesktop, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) 
     EXPECT_EQ(exitCode(vantrel.waitFor(kDeadline)), 0);
 
     const auto keys = settingsKeys(userSettingsFile());
-    ASSERT_EQ(keys.size(), 11U);
-    EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"Minimized", "1"}));
+    EXPECT_EQ(keys.size(), vantrel::test::kSavedKeyCount);
+    EXPECT_EQ(valueOf(keys, "Minimized"), "1");
     EXPECT_EQ(readText(settingsFile()), before);
 }
 

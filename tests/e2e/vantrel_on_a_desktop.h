@@ -39,6 +39,7 @@ using test::ChildProcess;
 using test::readText;
 using test::settingsKeys;
 using test::SettingsKeys;
+using test::valueOf;
 using test::writeText;
 using test::XvfbServer;
 

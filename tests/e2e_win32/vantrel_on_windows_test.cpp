@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using test::readBytes;
 using test::readText;
 using test::settingsKeys;
+using test::valueOf;
 using test::Win32Process;
 using test::writeText;
 using Keys = test::SettingsKeys;
@@ -172,18 +173,16 @@ TEST_F(VantrelOnWindows, FirstStartShowsTheWindowAndTheFirstRunNotice) {
     pickFromTrayMenu(vantrel, *icon, 2);
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
     const Keys keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 11U);
-    EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"Notify", "1"}));
+    EXPECT_EQ(keys.size(), test::kSavedKeyCount);
+    EXPECT_EQ(valueOf(keys, "disable"), "1");
 }
 
-TEST_F(VantrelOnWindows, ExitFromTheTrayMenuSavesTheElevenKeys) {
+TEST_F(VantrelOnWindows, ExitFromTheTrayMenuSavesEveryKey) {
     // Keys the program writes are replaced where they stand; missing ones are added.
-    writeSettings({{"firstrun", "0"},
-                   {"UT 2004 Folder", "C:\\Games\\UT2004"},
-                   {"Timer", "700"},
-                   {"Compression", "40"},
-                   {"Minimized", "1"},
-                   {"disable", "1"}});
+    const Keys given = {{"firstrun", "0"},  {"UT 2004 Folder", "C:\\Games\\UT2004"},
+                        {"Timer", "700"},   {"Compression", "40"},
+                        {"Minimized", "1"}, {"disable", "1"}};
+    writeSettings(given);
     Win32Process& vantrel = startVantrel();
 
     const auto icon = awaitTrayIcon();
@@ -194,18 +193,7 @@ TEST_F(VantrelOnWindows, ExitFromTheTrayMenuSavesTheElevenKeys) {
     pickFromTrayMenu(vantrel, *icon, 2);
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
     EXPECT_TRUE(awaitNoTrayIcon());
-    const Keys expected = {{"firstrun", "0"},
-                           {"UT 2004 Folder", "C:\\Games\\UT2004"},
-                           {"Timer", "700"},
-                           {"Compression", "40"},
-                           {"Minimized", "1"},
-                           {"disable", "1"},
-                           {"Screenshot Folder", ""},
-                           {"Convert", "0"},
-                           {"Convertmove", "0"},
-                           {"move", "0"},
-                           {"Notify", "1"}};
-    EXPECT_EQ(settingsKeys(settingsFile()), expected);
+    EXPECT_EQ(settingsKeys(settingsFile()), test::savedUnchanged(given));
 }
 
 TEST_F(VantrelOnWindows, LeftClickOnTheTrayIconShowsTheWindowAndClosingGoesBack) {
@@ -341,8 +329,8 @@ TEST_F(VantrelOnWindows, YesAtTheFolderQuestionKeepsTheWindowAndNoEndsWithItShow
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
 
     const Keys keys = settingsKeys(settingsFile());
-    ASSERT_EQ(keys.size(), 11U);
-    EXPECT_EQ(keys[4], (std::pair<std::string, std::string>{"Minimized", "0"}))
+    EXPECT_EQ(keys.size(), test::kSavedKeyCount);
+    EXPECT_EQ(valueOf(keys, "Minimized"), "0")
         << "the folders do not fit the action: the next start shows the window";
 }
 
@@ -405,8 +393,8 @@ TEST_F(VantrelOnWindows, ReadOnlySettingsBesideTheProgramGiveWayToTheUserFile) {
     EXPECT_EQ(vantrel.waitFor(kDeadline), 0);
 
     const Keys keys = settingsKeys(userFile);
-    ASSERT_EQ(keys.size(), 11U);
-    EXPECT_EQ(keys[0], (std::pair<std::string, std::string>{"Minimized", "1"}));
+    EXPECT_EQ(keys.size(), test::kSavedKeyCount);
+    EXPECT_EQ(valueOf(keys, "Minimized"), "1");
     EXPECT_EQ(readText(settingsFile()), before);
     SetFileAttributesW(settingsFile().c_str(), FILE_ATTRIBUTE_NORMAL);
 }

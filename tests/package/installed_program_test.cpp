@@ -61,8 +61,6 @@ uid_t unusedUserId() {
     throw std::runtime_error("no free user id");
 }
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
 class InstalledVantrel : public VantrelOnADesktop {
 protected:
     // Starts `program` from now on as a user who cannot write the program's folder: a
@@ -152,19 +150,12 @@ protected:
         const fs::path game = gameFolder();
         ASSERT_NO_FATAL_FAILURE(firstStart(game));
 
-        const Settings expected = {
-            {"UT 2004 Folder", game.string()},
-            {"Screenshot Folder", ""},
-            {"Timer", "250"},
-            {"Compression", "25"},
-            {"Minimized", "0"},
-            {"Convert", "1"},
-            {"Convertmove", "0"},
-            {"move", "0"},
-            {"disable", "0"},
-            {"firstrun", "0"},
-            {"Notify", "1"},
-        };
+        // The defaults, but for what the first start set.
+        vantrel::settings::Settings chosen;
+        chosen.UtFolder = game.string();
+        chosen.Action = vantrel::settings::ProcessingAction::Convert;
+        chosen.FirstRun = false;
+        const auto expected = vantrel::test::savedFresh(chosen);
         EXPECT_EQ(settingsKeys(userSettings()), expected);
         struct stat file {};
         ASSERT_EQ(::stat(userSettings().c_str(), &file), 0) << "no settings in the user's folder";
