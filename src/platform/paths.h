@@ -15,4 +15,9 @@ std::string folderOf(const std::string& path);
 // for a file beside it: empty for a bare name.
 std::string folderPrefixOf(const std::string& path);
 
+// The name at the end of `path`: what follows its folder prefix.
+inline std::string nameOf(const std::string& path) {
+    return path.substr(folderPrefixOf(path).size());
+}
+
 } // namespace vantrel::platform

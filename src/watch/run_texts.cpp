@@ -2,6 +2,7 @@
 #include "watch/run_texts.h"
 
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "platform/system_error.h"
 
 #include <cstdio>
@@ -10,11 +11,6 @@
 namespace vantrel::watch {
 
 namespace {
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string counted(std::size_t count, const char* what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
@@ -140,7 +136,7 @@ std::string runWarningText(settings::ProcessingAction action, const RunFailure* 
     if (!kept.empty()) {
         text.append("\r\rLeft as they are:");
         for (std::size_t i = 0; i < kept.size() && i < kKeptNamesShown; ++i) {
-            text.append("\r").append(nameOf(kept[i].path)).append(": ");
+            text.append("\r").append(platform::nameOf(kept[i].path)).append(": ");
             text.append(keptReason(kept[i]));
         }
         if (kept.size() > kKeptNamesShown) {

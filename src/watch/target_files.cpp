@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "watch/target_files.h"
 
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -17,7 +19,7 @@ std::atomic<RunStepHook> runStepHook{nullptr};
 
 // "<stem> (n)<ext>" for the file name at the end of `path`.
 std::string numberedName(const std::string& path, int number) {
-    const std::size_t nameStart = path.rfind('/') + 1;
+    const std::size_t nameStart = platform::folderPrefixOf(path).size();
     std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart) {
         dot = path.size();
